@@ -1,0 +1,129 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+
+#include "engine/core/Assert.h"
+
+namespace wb {
+namespace {
+
+Engine* gEngine = nullptr;
+constexpr int kMaxFixedStepsPerFrame = 10;
+
+}  // namespace
+
+TimeState& Time() { return Engine::Get().time; }
+InputState& Input() { return Engine::Get().input; }
+
+Engine::Engine(std::unique_ptr<Platform> platform) : platform_(std::move(platform)) {
+    Expect(gEngine == nullptr, "only one Engine may exist at a time");
+    Expect(platform_ != nullptr, "Engine needs a platform");
+    gEngine = this;
+    world.AddListener(&routines);
+    world.AddListener(&tweens);
+    lastNow_ = platform_->Now();
+}
+
+Engine::~Engine() {
+    world.RemoveListener(&routines);
+    world.RemoveListener(&tweens);
+    gEngine = nullptr;
+}
+
+Engine& Engine::Get() {
+    Expect(gEngine != nullptr, "no Engine is running");
+    return *gEngine;
+}
+
+Engine* Engine::TryGet() { return gEngine; }
+
+void Engine::AttachSystem(EngineSystem& system) {
+    if (std::find(systems_.begin(), systems_.end(), &system) == systems_.end()) {
+        systems_.push_back(&system);
+    }
+}
+
+void Engine::DetachSystem(EngineSystem& system) { std::erase(systems_, &system); }
+
+void Engine::RunSystems(void (EngineSystem::*phase)()) {
+    // Systems may attach or detach others while they run.
+    const std::vector<EngineSystem*> snapshot = systems_;
+    for (EngineSystem* s : snapshot) {
+        if (std::find(systems_.begin(), systems_.end(), s) != systems_.end()) {
+            (s->*phase)();
+        }
+    }
+}
+
+void Engine::AdvanceClocks() {
+    const double now = platform_->Now();
+    const double unscaled = std::max(0.0, now - lastNow_);
+    lastNow_ = now;
+    time.unscaledDeltaTime = static_cast<float>(unscaled);
+    time.unscaledTime += unscaled;
+    time.realtimeSinceStartup = now;
+    const double clamped = std::min(unscaled, static_cast<double>(time.maximumDeltaTime));
+    const double scaled = clamped * std::max(0.0f, time.timeScale);
+    time.deltaTime = static_cast<float>(scaled);
+    time.time += scaled;
+    ++time.frameCount;
+    fixedAccumulator_ += scaled;
+}
+
+void Engine::Frame() {
+    input.BeginFrame();
+    if (!platform_->PollEvents(input)) {
+        quit_ = true;
+    }
+    AdvanceClocks();
+
+    struct InFrame {
+        World& world;
+        explicit InFrame(World& w) : world(w) { world.SetInFrame(true); }
+        ~InFrame() { world.SetInFrame(false); }
+    } inFrame(world);
+
+    const double fixed = time.fixedDeltaTime;
+    int steps = 0;
+    while (fixedAccumulator_ + 1e-9 >= fixed && fixed > 0.0) {
+        fixedAccumulator_ -= fixed;
+        if (steps++ >= kMaxFixedStepsPerFrame) {
+            continue;  // too far behind: drop the rest rather than spiral
+        }
+        const std::vector<EngineSystem*> snapshot = systems_;
+        for (EngineSystem* s : snapshot) {
+            if (std::find(systems_.begin(), systems_.end(), s) != systems_.end()) {
+                s->FixedStep(static_cast<float>(fixed));
+            }
+        }
+    }
+
+    world.RunStarts();
+    world.RunUpdates();
+    routines.ResumeFrame();
+    tweens.Advance(time.deltaTime);
+    world.RunLateUpdates();
+
+    timers.RunDue(time.realtimeSinceStartup);
+    RunSystems(&EngineSystem::Poll);
+    RunSystems(&EngineSystem::Flush);
+    RunSystems(&EngineSystem::Render);
+    platform_->EndFrame(time.targetFrameRate);
+
+    routines.ResumeEndOfFrame();
+    auto callbacks = std::move(endOfFrame_);
+    endOfFrame_.clear();
+    for (auto& callback : callbacks) {
+        callback();
+    }
+    world.SetInFrame(false);
+    world.EndFrame();
+}
+
+void Engine::Run(int64_t maxFrames) {
+    for (int64_t i = 0; (maxFrames < 0 || i < maxFrames) && !quit_; ++i) {
+        Frame();
+    }
+}
+
+}  // namespace wb
