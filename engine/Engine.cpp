@@ -12,8 +12,12 @@ constexpr int kMaxFixedStepsPerFrame = 10;
 
 }  // namespace
 
-TimeState& Time() { return Engine::Get().time; }
-InputState& Input() { return Engine::Get().input; }
+TimeState& Time() {
+    return Engine::Get().time;
+}
+InputState& Input() {
+    return Engine::Get().input;
+}
 
 Engine::Engine(std::unique_ptr<Platform> platform) : platform_(std::move(platform)) {
     Expect(gEngine == nullptr, "only one Engine may exist at a time");
@@ -35,7 +39,9 @@ Engine& Engine::Get() {
     return *gEngine;
 }
 
-Engine* Engine::TryGet() { return gEngine; }
+Engine* Engine::TryGet() {
+    return gEngine;
+}
 
 void Engine::AttachSystem(EngineSystem& system) {
     if (std::find(systems_.begin(), systems_.end(), &system) == systems_.end()) {
@@ -43,7 +49,9 @@ void Engine::AttachSystem(EngineSystem& system) {
     }
 }
 
-void Engine::DetachSystem(EngineSystem& system) { std::erase(systems_, &system); }
+void Engine::DetachSystem(EngineSystem& system) {
+    std::erase(systems_, &system);
+}
 
 void Engine::RunSystems(void (EngineSystem::*phase)()) {
     // Systems may attach or detach others while they run.

@@ -29,7 +29,7 @@ struct AsyncOperation {
 /// Observers of the lifecycle (the routine scheduler stops the routines of sleeping behaviours, the
 /// tween manager kills the tweens of destroyed nodes).
 class NodeLifecycleListener {
-public:
+  public:
     virtual ~NodeLifecycleListener() = default;
     /// The behaviour's node left the active hierarchy, or the behaviour is being destroyed.
     virtual void OnBehaviourSleep(Behaviour& behaviour) = 0;
@@ -39,7 +39,7 @@ public:
 /// The live scene graph: root nodes, the lifecycle of every component in it, the behaviour update
 /// lists, destruction and scene loading.
 class World {
-public:
+  public:
     World();
     ~World();
     World(const World&) = delete;
@@ -88,7 +88,7 @@ public:
     /// Number of live behaviours (for tests and benchmarks).
     size_t BehaviourCount() const;
 
-private:
+  private:
     friend class Node;
     friend class Component;
 
