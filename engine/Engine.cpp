@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Assert.h"
+#include "engine/core/Log.h"
 
 namespace wb {
 namespace {
@@ -29,6 +30,12 @@ Engine::Engine(std::unique_ptr<Platform> platform) : platform_(std::move(platfor
 }
 
 Engine::~Engine() {
+    // Nodes go first, while the systems their components registered with still exist.
+    try {
+        world.DestroyAll();
+    } catch (const std::exception& error) {
+        Log::Error(std::string("shutdown: ") + error.what());
+    }
     world.RemoveListener(&routines);
     world.RemoveListener(&tweens);
     gEngine = nullptr;

@@ -88,6 +88,7 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
     }
     Expect(parent == nullptr || !parent->IsChildOf(*this), "SetParent: the new parent lies below the node");
     Expect(parent == nullptr || parent->world_ == world_, "SetParent: the new parent is in another world");
+    Expect(parent != nullptr || world_ != nullptr, "SetParent: a template node cannot become a root");
     const Vec3 position = Position();
     const Quat rotation = Rotation();
     const Vec3 scale = LossyScale();

@@ -240,6 +240,22 @@ void World::DestroyRecursive(Node& node) {
     }
 }
 
+void World::DestroyAll() {
+    std::vector<NodeRef> all;
+    for (const auto& root : roots_) {
+        all.emplace_back(root.get());
+    }
+    for (const NodeRef& ref : all) {
+        if (Node* n = ref.Get()) {
+            Destroy(*n);
+        }
+    }
+    if (walking_ == 0) {
+        graveyard_.clear();
+        Compact();
+    }
+}
+
 Node* World::Find(std::string_view name) const {
     std::vector<const Node*> stack;
     for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) {

@@ -60,6 +60,8 @@ class World {
     /// Destroys a node and its subtree: OnDisable and OnDestroy run now, routines and tweens end, every
     /// handle to the nodes reads empty at once. The memory is released at the end of the frame.
     void Destroy(Node& node);
+    /// Destroys every node, survivors included (OnDisable and OnDestroy run): the engine's shutdown.
+    void DestroyAll();
     /// First active node of that name, in hierarchy order (roots in order, depth first).
     Node* Find(std::string_view name) const;
     int RootCount() const { return static_cast<int>(roots_.size()); }
