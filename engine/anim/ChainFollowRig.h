@@ -1,0 +1,45 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/Node.h"
+
+namespace wb {
+
+/// Makes a chain of body segments trail a head: every frame, after the behaviours moved the head, each
+/// segment is pulled toward the one before it (the head for the first) so that it keeps the distance
+/// it had when the rig was switched on, and turned to face it, keeping the twist it had then.
+///
+/// Switching the rig off (SetEnabled(false)) leaves the segments alone: they keep their local poses
+/// and move rigidly with their parent. Switching it on measures the chain afresh from the current poses.
+class ChainFollowRig final : public Cloneable<ChainFollowRig, Behaviour> {
+  public:
+    NodeRef head;
+    std::vector<NodeRef> segments;
+    /// 0: rigid (each segment keeps its distance exactly). Above 0: how quickly (per second) a segment
+    /// closes the gap, for a looser, springier body.
+    float followSharpness = 0.0f;
+
+    ChainFollowRig() = default;
+    ChainFollowRig(const ChainFollowRig& other)
+        : Cloneable(other),
+          head(other.head),
+          segments(other.segments),
+          followSharpness(other.followSharpness) {}
+
+    void OnEnable() override;
+    void LateUpdate() override;
+    /// Moves the segments once (LateUpdate does this every frame).
+    void Solve(float dt);
+
+  private:
+    struct Link {
+        float distance = 0.0f;
+        Quat twist = kIdentity;  // segment rotation relative to "looking at the one before"
+    };
+    void Measure();
+    std::vector<Link> links_;
+};
+
+}  // namespace wb

@@ -1,0 +1,37 @@
+#include "engine/audio/AudioSource.h"
+
+#include "engine/audio/AudioSystem.h"
+
+namespace wb {
+
+void AudioSource::Play() {
+    if (!IsActiveAndEnabled() || !clip) {
+        return;
+    }
+    AudioSystem::Get().StartVoice(*this);
+}
+
+void AudioSource::Stop() {
+    if (playing_) {
+        if (AudioSystem* system = AudioSystem::TryGet()) {
+            system->StopVoice(*this);
+        }
+    }
+    playing_ = false;
+}
+
+void AudioSource::OnEnable() {
+    AudioSystem::Get().Register(*this);
+    if (playOnAwake) {
+        Play();
+    }
+}
+
+void AudioSource::OnDisable() {
+    Stop();
+    if (AudioSystem* system = AudioSystem::TryGet()) {
+        system->Unregister(*this);
+    }
+}
+
+}  // namespace wb
