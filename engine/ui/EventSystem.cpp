@@ -311,7 +311,8 @@ void EventSystem::ProcessPointer(PointerState& s, bool pressed, bool held, bool 
         }
         Button* pressedButton = s.press.Get();
         s = PointerState{};
-        if (pressedButton != nullptr) {
+        // A button that was switched off meanwhile has dropped its press (OnDisable).
+        if (pressedButton != nullptr && pressedButton->pressed_) {
             pressedButton->pressed_ = false;
             if (ButtonAt(Raycast(position)) == pressedButton && pressedButton->IsActiveAndEnabled()) {
                 pressedButton->onClick.Invoke();
