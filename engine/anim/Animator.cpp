@@ -1,6 +1,7 @@
 #include "engine/anim/Animator.h"
 
 #include <map>
+#include <typeindex>
 
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
@@ -11,8 +12,13 @@
 namespace wb {
 namespace {
 
-std::map<std::string, std::vector<std::function<bool(Component&)>>, std::less<>>& EventHandlers() {
-    static std::map<std::string, std::vector<std::function<bool(Component&)>>, std::less<>> handlers;
+struct RegisteredHandler {
+    std::type_index type;
+    std::function<bool(Component&)> call;
+};
+
+std::map<std::string, std::vector<RegisteredHandler>, std::less<>>& EventHandlers() {
+    static std::map<std::string, std::vector<RegisteredHandler>, std::less<>> handlers;
     return handlers;
 }
 
@@ -47,8 +53,15 @@ Animator::Animator(const Animator& other)
       updateMode(other.updateMode),
       speed(other.speed) {}
 
-void Animator::AddEventHandler(std::string name, EventHandler handler) {
-    EventHandlers()[std::move(name)].push_back(std::move(handler));
+void Animator::AddEventHandler(std::string name, const std::type_info& type, EventHandler handler) {
+    auto& list = EventHandlers()[std::move(name)];
+    for (auto& entry : list) {
+        if (entry.type == std::type_index(type)) {
+            entry.call = std::move(handler);
+            return;
+        }
+    }
+    list.push_back({std::type_index(type), std::move(handler)});
 }
 
 Animator& Animator::AddState(std::shared_ptr<const AnimationClip> clip) {
@@ -188,7 +201,7 @@ void Animator::Fire(const AnimationEvent& event) {
         const auto list = it->second;
         for (Component* c : components) {
             for (const auto& handler : list) {
-                taken = handler(*c) || taken;
+                taken = handler.call(*c) || taken;
             }
         }
     }

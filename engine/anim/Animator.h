@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/anim/AnimationClip.h"
@@ -56,10 +57,11 @@ class Animator final : public Cloneable<Animator, Behaviour> {
     void OnDisable() override;
     void Update() override;
 
-    /// Lets animation events named `name` call `operation` on behaviours of type T.
+    /// Lets animation events named `name` call `operation` on behaviours of type T (registering the same
+    /// name for the same type again replaces the operation).
     template <class T>
     static void RegisterEvent(std::string name, void (T::*operation)()) {
-        AddEventHandler(std::move(name), [operation](Component& c) {
+        AddEventHandler(std::move(name), typeid(T), [operation](Component& c) {
             if (auto* t = dynamic_cast<T*>(&c)) {
                 (t->*operation)();
                 return true;
@@ -70,7 +72,7 @@ class Animator final : public Cloneable<Animator, Behaviour> {
 
   private:
     using EventHandler = std::function<bool(Component&)>;
-    static void AddEventHandler(std::string name, EventHandler handler);
+    static void AddEventHandler(std::string name, const std::type_info& type, EventHandler handler);
     void Fire(const AnimationEvent& event);
     void Sample();
     void Bind();
