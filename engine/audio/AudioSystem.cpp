@@ -124,24 +124,51 @@ void VoiceMixer::MixVoice(Voice& v, float* out, int frames) {
         return;
     }
     double pos = v.position;
-    for (; i < frames; ++i) {
-        const auto i0 = static_cast<int64_t>(pos);
-        const auto frac = static_cast<float>(pos - static_cast<double>(i0));
-        int64_t i1 = i0 + 1;
-        if (i1 >= length) {
-            i1 = v.loop ? 0 : i0;
+    const double step = v.step;
+    const double lastInner = static_cast<double>(length - 1);  // below it both neighbours exist
+    while (i < frames) {
+        // A run of frames whose neighbours are both inside the clip, without per-sample checks.
+        int run = 0;
+        if (pos < lastInner) {
+            // One frame short of the edge, so rounding in the running position never reads past the end.
+            const double safe = std::ceil((lastInner - pos) / step) - 1.0;
+            run = static_cast<int>(std::clamp<double>(safe, 0.0, frames - i));
         }
         if (stereo) {
-            const float l = s[2 * i0] + (s[2 * i1] - s[2 * i0]) * frac;
-            const float r = s[2 * i0 + 1] + (s[2 * i1 + 1] - s[2 * i0 + 1]) * frac;
-            out[2 * i] += l * gain;
-            out[2 * i + 1] += r * gain;
+            for (int k = 0; k < run; ++k, pos += step) {
+                const auto i0 = static_cast<int64_t>(pos);
+                const auto frac = static_cast<float>(pos - static_cast<double>(i0));
+                const float* a = s + 2 * i0;
+                out[2 * (i + k)] += (a[0] + (a[2] - a[0]) * frac) * gain;
+                out[2 * (i + k) + 1] += (a[1] + (a[3] - a[1]) * frac) * gain;
+            }
+        } else {
+            for (int k = 0; k < run; ++k, pos += step) {
+                const auto i0 = static_cast<int64_t>(pos);
+                const auto frac = static_cast<float>(pos - static_cast<double>(i0));
+                const float x = (s[i0] + (s[i0 + 1] - s[i0]) * frac) * gain;
+                out[2 * (i + k)] += x;
+                out[2 * (i + k) + 1] += x;
+            }
+        }
+        i += run;
+        if (i >= frames) {
+            break;
+        }
+        // The last sample: its right neighbour is the first one when looping, else itself.
+        const auto i0 = static_cast<int64_t>(pos);
+        const auto frac = static_cast<float>(pos - static_cast<double>(i0));
+        const int64_t i1 = i0 + 1 < length ? i0 + 1 : (v.loop ? 0 : i0);
+        if (stereo) {
+            out[2 * i] += (s[2 * i0] + (s[2 * i1] - s[2 * i0]) * frac) * gain;
+            out[2 * i + 1] += (s[2 * i0 + 1] + (s[2 * i1 + 1] - s[2 * i0 + 1]) * frac) * gain;
         } else {
             const float x = (s[i0] + (s[i1] - s[i0]) * frac) * gain;
             out[2 * i] += x;
             out[2 * i + 1] += x;
         }
-        pos += v.step;
+        ++i;
+        pos += step;
         if (pos >= static_cast<double>(length)) {
             if (!v.loop) {
                 Release(v, true);

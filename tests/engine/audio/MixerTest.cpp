@@ -141,6 +141,23 @@ TEST_F(Mixer, ClipsOfOtherRatesAndFormatsPlayAtTheirOwnLength) {
     EXPECT_FLOAT_EQ(out[1], 0.25f) << "halfway between the first two samples";
     EXPECT_FLOAT_EQ(out[2], 0.5f);
     EXPECT_EQ(out[8], 0.0f) << "four samples at half the rate last eight frames";
+
+    // A looping stereo clip at an odd rate: the loop point blends the last sample into the first.
+    std::vector<float> lr;
+    for (int i = 0; i < 101; ++i) {
+        lr.push_back(static_cast<float>(i));
+        lr.push_back(-static_cast<float>(i));
+    }
+    source.clip = AudioClip::FromFloat("stereo", 22050, 2, lr);
+    source.loop = true;
+    source.Play();
+    std::vector<float> stereo(2 * 5000);
+    audio->RenderOffline(stereo);
+    for (size_t i = 0; i < stereo.size(); i += 2) {
+        ASSERT_GE(stereo[i], 0.0f);
+        ASSERT_LE(stereo[i], 100.0f);
+        ASSERT_EQ(stereo[i + 1], -stereo[i]);
+    }
 }
 
 TEST_F(Mixer, SoundsFollowTheFramesWhenAskedTo) {
