@@ -7,6 +7,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UIRect.h"
+#include "engine/ui/UiGlRenderer.h"
 
 namespace wb {
 namespace {
@@ -63,6 +64,26 @@ bool HasCanvasAbove(const Node& node) {
 }
 
 }  // namespace
+
+EventSystem::EventSystem() = default;
+EventSystem::~EventSystem() = default;
+
+int EventSystem::DrawOverlay(int width, int height) {
+    const UiDrawList& list = BuildDrawList();
+    if (list.quads.empty()) {
+        return 0;
+    }
+    if (!gl_) {
+        gl_ = std::make_unique<UiGlRenderer>();
+    }
+    gl_->Draw(list, width, height);
+    return gl_->DrawCalls();
+}
+
+int DrawUiOverlay(int width, int height) {
+    EventSystem* system = EventSystem::TryGet();
+    return system == nullptr ? 0 : system->DrawOverlay(width, height);
+}
 
 EventSystem& EventSystem::Get() {
     Engine& engine = Engine::Get();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -14,6 +15,7 @@ class Canvas;
 class Graphic;
 class ScrollRect;
 class UIRect;
+class UiGlRenderer;
 
 /// The UI's frame work: lays out every canvas, finds the topmost widget under a pointer, turns presses,
 /// drags and releases into clicks and scrolls, glides scroll views, and lists what to draw.
@@ -24,6 +26,9 @@ class UIRect;
 /// behaviours' Update, on real time so that menus work while the game is paused.
 class EventSystem final : public EngineSystem {
   public:
+    EventSystem();
+    ~EventSystem() override;
+
     /// The running engine's event system, created on first use.
     static EventSystem& Get();
     static EventSystem* TryGet();
@@ -51,6 +56,10 @@ class EventSystem final : public EngineSystem {
     int GraphicCount() const { return static_cast<int>(entries_.size()); }
 
     void Poll() override;
+
+    /// Draws the UI with OpenGL over the frame in the bound framebuffer (the renderer calls it after the
+    /// 3D scene, with its context current). Returns the number of draw calls.
+    int DrawOverlay(int width, int height);
 
   private:
     struct Entry {
@@ -86,6 +95,10 @@ class EventSystem final : public EngineSystem {
     UiDrawList drawList_;
     std::map<int, PointerState> pointers_;  // -1 is the mouse, others are finger ids
     uint64_t nextCanvasOrder_ = 0;
+    std::unique_ptr<UiGlRenderer> gl_;
 };
+
+/// Draws the running engine's UI over the frame, if it has any (the renderer's hook after the 3D scene).
+int DrawUiOverlay(int width, int height);
 
 }  // namespace wb

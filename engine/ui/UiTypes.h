@@ -44,6 +44,8 @@ enum class UiPixelFormat { Rgba8, A8 };
 /// CPU pixels the UI draws from (sprite sheets, the glyph atlas). Rows run top-down; texel (0, 0) is the
 /// top-left corner. Whoever changes the pixels bumps `version` so that a GPU copy follows.
 struct UiImage {
+    /// Tells images apart for GPU caches even when one is freed and another takes its address.
+    uint64_t uid = NextUid();
     int width = 0;
     int height = 0;
     UiPixelFormat format = UiPixelFormat::Rgba8;
@@ -53,6 +55,12 @@ struct UiImage {
     bool smooth = true;
 
     int BytesPerPixel() const { return format == UiPixelFormat::Rgba8 ? 4 : 1; }
+
+  private:
+    static uint64_t NextUid() {
+        static uint64_t next = 0;
+        return ++next;
+    }
 };
 
 /// A picture for an Image: a rectangle of a UiImage, with a border for nine-slicing.
