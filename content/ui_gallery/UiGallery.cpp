@@ -45,7 +45,7 @@ std::shared_ptr<Sprite> BallSprite() {
     return sprite;
 }
 
-/// A frame for nine-slicing: a light 3-texel rim with round corners around a translucent middle.
+/// A frame for nine-slicing: a light 6-texel rim with round corners around a translucent middle.
 std::shared_ptr<Sprite> FrameSprite() {
     constexpr int kSize = 48;
     constexpr float kRadius = 14.0f;
@@ -59,7 +59,7 @@ std::shared_ptr<Sprite> FrameSprite() {
             const float d =
                 glm::length(glm::max(q, Vec2(0.0f))) + glm::min(glm::max(q.x, q.y), 0.0f) - kRadius;
             const float inside = glm::clamp(0.5f - d, 0.0f, 1.0f);
-            const float rim = glm::clamp(d + 3.5f, 0.0f, 1.0f);
+            const float rim = glm::clamp(d + 6.5f, 0.0f, 1.0f);
             uint8_t* px = &image->pixels[static_cast<size_t>((y * kSize + x) * 4)];
             const float a = inside * (0.35f + 0.65f * rim);
             px[0] = static_cast<uint8_t>(120 + 135 * rim);
@@ -198,7 +198,7 @@ void BuildScene(World& world) {
     Label(Rect(frame, "txt_frame", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -40}), "Nine-slice frame", 70);
 
     // The scroll list: 20 entries, each a rounded button with a planet image and a label.
-    Node& list = Rect(panel, "containList", {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, -80}, {-80, 420});
+    Node& list = Rect(panel, "containList", {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, -40}, {-80, 420});
     Panel(list, {0.09f, 0.11f, 0.2f, 1}, 40);
     auto& scroll = list.AddComponent<ScrollRect>();
     Node& content = Rect(list, "Content", {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {20 * 300.0f + 20, 0});
@@ -219,12 +219,12 @@ void BuildScene(World& world) {
     }
 
     // The button and the panel it shows and hides.
-    Node& button = Rect(panel, "bt_toggle", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 420}, {700, 180});
+    Node& button = Rect(panel, "bt_toggle", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 380}, {700, 180});
     Panel(button, {0.95f, 0.55f, 0.2f, 1}, 90);
     button.AddComponent<Button>();
     Label(Rect(button, "txt_toggle", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "Show / Hide", 80)
         .color = {0.1f, 0.08f, 0.05f, 1};
-    Node& info = Rect(panel, "panel_info", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 640}, {800, 200});
+    Node& info = Rect(panel, "panel_info", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 600}, {800, 200});
     Panel(info, {0.2f, 0.65f, 0.45f, 1}, 50);
     Label(Rect(info, "txt_info", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, 0}), "Hello from the animator",
           64);

@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "engine/scene/Template.h"
 
 namespace wb::test {
 namespace {
@@ -96,6 +97,47 @@ TEST_F(Scroll, TheViewClipsItsContent) {
         EXPECT_EQ(list.quads[i].clip, (UiRectF{0, 0, 600, 200}));
     }
     EXPECT_EQ(EventSystem::Get().Raycast({900, 100}), nullptr) << "clipped entries take no pointer";
+}
+
+}  // namespace
+}  // namespace wb::test
+
+namespace wb::test {
+namespace {
+
+class ScrollTemplate : public UiFixture {};
+
+TEST_F(ScrollTemplate, AnInstantiatedListScrollsItsOwnContent) {
+    Template tmpl("UI/UIGameplay");
+    Node& root = tmpl.Root();
+    auto& rootRect = root.AddComponent<UIRect>();
+    rootRect.SetAnchors({0, 0}, {1, 1});
+    rootRect.sizeDelta = {0, 0};
+    Node& viewNode = root.CreateChild("containPlanet");
+    auto& viewRect = viewNode.AddComponent<UIRect>();
+    viewRect.anchorMin = viewRect.anchorMax = viewRect.pivot = {0, 0};
+    viewRect.sizeDelta = {600, 200};
+    viewNode.AddComponent<Image>();
+    Node& contentNode = viewNode.CreateChild("Content");
+    auto& contentRect = contentNode.AddComponent<UIRect>();
+    contentRect.anchorMin = contentRect.anchorMax = contentRect.pivot = {0, 0};
+    contentRect.sizeDelta = {2000, 200};
+    viewNode.AddComponent<ScrollRect>().content = &contentRect;
+
+    Node& canvas = MakeCanvas();
+    Node& a = world().Instantiate(tmpl.Root(), &canvas);
+    Node& b = world().Instantiate(tmpl.Root(), &canvas);
+    b.SetActive(false);
+    Step();
+    Press({500, 100});
+    for (int i = 1; i <= 5; ++i) {
+        MoveTo({500.0f - 40.0f * static_cast<float>(i), 100});
+    }
+    Release({300, 100});
+    const auto x = [](Node& n) { return n.Child(0)->Child(0)->GetComponent<UIRect>()->anchoredPosition().x; };
+    EXPECT_LT(x(a), -150.0f);
+    EXPECT_EQ(x(b), 0.0f);
+    EXPECT_EQ(contentRect.anchoredPosition().x, 0.0f) << "the template is untouched";
 }
 
 }  // namespace
