@@ -249,7 +249,10 @@ void UiGlRenderer::Draw(const UiDrawList& list, int width, int height) {
         if (visible.Empty()) {
             continue;
         }
-        const uint32_t texture = q.kind == UiQuadKind::Solid ? white_ : TextureFor(q.image);
+        // A plain colour samples nothing, so it joins whatever batch is open.
+        const bool keepTexture = q.kind == UiQuadKind::Solid && !indices_.empty();
+        const uint32_t texture =
+            keepTexture ? batchTexture : (q.kind == UiQuadKind::Solid ? white_ : TextureFor(q.image));
         if (!indices_.empty() && (texture != batchTexture || !(q.clip == batchClip))) {
             Flush(batchTexture, batchClip, height);
         }
