@@ -98,5 +98,18 @@ TEST_F(HideToPool, TheHideEventReturnsThePopupToItsPoolOnce) {
     EXPECT_EQ(behaviour.hides, 2);
 }
 
+TEST_F(HideToPool, AnInactivePopupIgnoresPlayAndShowsAFreshWhenActivated) {
+    Node& popup = pool.Spawn(world());
+    auto& animator = *popup.GetComponent<Animator>();
+    StepSeconds(0.5);
+    popup.SetActive(false);
+    animator.Play("Hide");  // a panel hidden while already closed
+    EXPECT_EQ(animator.CurrentState(), nullptr);
+    popup.SetActive(true);
+    ASSERT_NE(animator.CurrentState(), nullptr);
+    EXPECT_EQ(animator.CurrentState()->name, "Show");
+    EXPECT_EQ(popup.localScale, Vec3(0.0f));
+}
+
 }  // namespace
 }  // namespace wb::test
