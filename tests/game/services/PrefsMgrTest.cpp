@@ -10,7 +10,7 @@ namespace wb {
 namespace {
 
 class PrefsMgrTest : public ::testing::Test {
-protected:
+  protected:
     test::TempDataFolder folder;
     GameMgr gameMgr;
     PrefsMgr prefs{gameMgr};
