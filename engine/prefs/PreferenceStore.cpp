@@ -1,12 +1,12 @@
 #include "engine/prefs/PreferenceStore.h"
 
 #include <chrono>
-#include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <fstream>
-#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 #include "engine/core/Log.h"
@@ -23,6 +23,19 @@ std::string Timestamp() {
     char text[32];
     std::strftime(text, sizeof(text), "%Y%m%d-%H%M%S", &utc);
     return text;
+}
+
+std::optional<int32_t> AsInt32(const nlohmann::json& value) {
+    if (value.is_number_unsigned()) {
+        const uint64_t v = value.get<uint64_t>();
+        return v <= uint64_t{INT32_MAX} ? std::optional<int32_t>(static_cast<int32_t>(v)) : std::nullopt;
+    }
+    if (value.is_number_integer()) {
+        const int64_t v = value.get<int64_t>();
+        return v >= INT32_MIN && v <= INT32_MAX ? std::optional<int32_t>(static_cast<int32_t>(v))
+                                                : std::nullopt;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -57,10 +70,8 @@ void PreferenceStore::Load() {
         return;
     }
     for (const auto& [key, value] : document.items()) {
-        if (value.is_number_integer() && value.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
-            (value.is_number_unsigned() ? value.get<uint64_t>() <= uint64_t{INT32_MAX}
-                                        : value.get<int64_t>() <= INT32_MAX)) {
-            values_[key] = static_cast<int32_t>(value.get<int64_t>());
+        if (const std::optional<int32_t> whole = AsInt32(value)) {
+            values_[key] = *whole;
         } else if (value.is_number_float()) {
             values_[key] = value.get<float>();
         } else if (value.is_string()) {
