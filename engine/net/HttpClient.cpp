@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <mutex>
-#include <vector>
 
 #include "engine/core/Assert.h"
 
@@ -134,38 +133,34 @@ HttpResponse HttpClient::Finish(Request& request, int code) {
 }
 
 void HttpClient::Poll() {
-    if (requests_.empty()) {
-        return;
-    }
-    int running = 0;
-    curl_multi_perform(Multi(multi_), &running);
-
-    struct Done {
-        Callback callback;
-        HttpResponse response;
-    };
-    std::vector<Done> done;
-    int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(Multi(multi_), &left)) {
-        if (message->msg != CURLMSG_DONE) {
-            continue;
+    if (!requests_.empty()) {
+        int running = 0;
+        curl_multi_perform(Multi(multi_), &running);
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(Multi(multi_), &left)) {
+            if (message->msg != CURLMSG_DONE) {
+                continue;
+            }
+            CURL* easy = message->easy_handle;
+            Request* request = nullptr;
+            curl_easy_getinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&request));
+            HttpResponse response = Finish(*request, message->data.result);
+            Callback callback = std::move(request->callback);
+            const RequestId id = request->id;
+            curl_multi_remove_handle(Multi(multi_), easy);
+            curl_easy_cleanup(easy);
+            requests_.erase(id);
+            if (callback) {
+                ready_.push_back(Completion{std::move(callback), std::move(response)});
+            }
         }
-        CURL* easy = message->easy_handle;
-        Request* request = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&request));
-        HttpResponse response = Finish(*request, message->data.result);
-        Callback callback = std::move(request->callback);
-        const RequestId id = request->id;
-        curl_multi_remove_handle(Multi(multi_), easy);
-        curl_easy_cleanup(easy);
-        requests_.erase(id);
-        done.push_back(Done{std::move(callback), std::move(response)});
     }
-    // Callbacks run after the bookkeeping, so they may start or cancel requests freely.
-    for (Done& d : done) {
-        if (d.callback) {
-            d.callback(d.response);
-        }
+    // Callbacks run after the bookkeeping, so they may start or cancel requests freely. One that throws
+    // leaves the rest for the next poll.
+    while (!ready_.empty()) {
+        Completion completion = std::move(ready_.front());
+        ready_.pop_front();
+        completion.callback(completion.response);
     }
 }
 

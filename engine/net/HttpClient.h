@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -67,6 +68,7 @@ class HttpClient : public EngineSystem {
     RequestId Get(const std::string& url, Callback callback);
     /// Drops a running request without calling its callback (no-op for a finished one).
     void Cancel(RequestId id);
+    /// Requests still waiting for their answer.
     size_t Pending() const { return requests_.size(); }
 
     /// Advances the transfers and runs the callbacks of the finished ones.
@@ -79,7 +81,13 @@ class HttpClient : public EngineSystem {
     static size_t OnBody(char* data, size_t size, size_t count, void* request);
     HttpResponse Finish(Request& request, int result);
 
+    struct Completion {
+        Callback callback;
+        HttpResponse response;
+    };
+
     void* multi_ = nullptr;  // CURLM*, kept out of this header
+    std::deque<Completion> ready_;
     RequestId nextId_ = 1;
     std::unordered_map<RequestId, std::unique_ptr<Request>> requests_;
 };

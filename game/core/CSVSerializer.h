@@ -219,7 +219,7 @@ class CSVSerializer {
             try {
                 SetValue(record, field, cells[static_cast<size_t>(it->second)]);
             } catch (const CsvValueError& e) {
-                throw CellError(it->second, e.what());
+                throw CellError(it->second, "field " + field.name + " (" + field.typeName + "): " + e.what());
             }
         }
         return record;

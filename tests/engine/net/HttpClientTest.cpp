@@ -154,6 +154,28 @@ TEST_F(HttpClientTest, ACallbackMayStartTheNextRequest) {
     EXPECT_EQ(bodies, "12");
 }
 
+TEST_F(HttpClientTest, ACallbackThatThrowsDoesNotLoseTheOthers) {
+    server.Route("/doc", {200, "x"});
+    int delivered = 0;
+    client.Get(server.Url("/doc"), [&](const HttpResponse&) {
+        ++delivered;
+        throw std::runtime_error("game code failed");
+    });
+    client.Get(server.Url("/doc"), [&](const HttpResponse&) { ++delivered; });
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    bool thrown = false;
+    while (delivered < 2 && std::chrono::steady_clock::now() < deadline) {
+        try {
+            Step();
+        } catch (const std::runtime_error&) {
+            thrown = true;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(delivered, 2);
+}
+
 class HttpsTest : public HttpClientTest {
   protected:
     test::TempFolder folder;
