@@ -102,6 +102,18 @@ TEST_F(ServicesTest, ADownloadIsARoutineOnTheGameManagersNode) {
     EXPECT_FALSE(called);
 }
 
+TEST_F(ServicesTest, AnUnfinishedDownloadEndsQuietlyWithTheEngine) {
+    test::LoopbackHttpServer::Response silent;
+    silent.hang = true;
+    server.Route("/slow", silent);
+    gameMgr.serverMgr->DownloadFromURL(server.Url("/slow"), [](HttpRequestCallback, const std::string&) {
+        ADD_FAILURE() << "called back while the engine shut down";
+    });
+    Step(3);
+    EXPECT_EQ(HttpClient::Instance().Pending(), 1u);
+    // The fixture's engine goes away with the request in flight: no callback, no leak.
+}
+
 TEST_F(ServicesTest, WithoutACallbackTheResultIsDropped) {
     server.Route("/ok", {200, "x"});
     const RoutineHandle handle = gameMgr.serverMgr->DownloadFromURL(server.Url("/ok"));
