@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "packages/voxel/MarchingCubesTables.h"
 #include "packages/voxel/ParallelFor.h"
@@ -19,97 +22,133 @@ inline int SampleIndex(int x, int y, int z) {
     return ((z + 1) * P + (y + 1)) * P + (x + 1);
 }
 
-// Copies the chunk and the samples around it into `s` (beyond the volume reads as empty).
+// Copies the chunk and the samples around it into `s` (beyond the volume reads as empty). Rows are
+// assembled from the three neighbours along x with fixed-size copies.
 void Gather(const VoxelVolume& volume, glm::ivec3 c, uint8_t* s) {
     const int chunks = volume.ChunksPerAxis();
+    struct Source {
+        const uint8_t* data;  // null: uniform
+        uint8_t uniform;
+    };
+    auto source = [&](glm::ivec3 n) -> Source {
+        if (glm::any(glm::lessThan(n, glm::ivec3(0))) ||
+            glm::any(glm::greaterThanEqual(n, glm::ivec3(chunks)))) {
+            return {nullptr, 0};
+        }
+        const int ni = volume.ChunkIndex(n.x, n.y, n.z);
+        const std::span<const uint8_t> data = volume.ChunkData(ni);
+        return data.empty() ? Source{nullptr, *volume.ChunkUniformValue(ni)} : Source{data.data(), 0};
+    };
     struct Span {
         int dst;  // first local index
         int src;  // first index inside the neighbour
         int len;
     };
-    const Span spans[3] = {{-1, N - 1, 1}, {0, 0, N}, {N, 0, 2}};
+    constexpr Span spans[3] = {{-1, N - 1, 1}, {0, 0, N}, {N, 0, 2}};
     for (int dz = 0; dz < 3; ++dz) {
         for (int dy = 0; dy < 3; ++dy) {
-            for (int dx = 0; dx < 3; ++dx) {
-                const glm::ivec3 n = c + glm::ivec3(dx - 1, dy - 1, dz - 1);
-                const Span& sx = spans[dx];
-                const Span& sy = spans[dy];
-                const Span& sz = spans[dz];
-                const bool outside = glm::any(glm::lessThan(n, glm::ivec3(0))) ||
-                                     glm::any(glm::greaterThanEqual(n, glm::ivec3(chunks)));
-                std::span<const uint8_t> data;
-                uint8_t uniform = 0;
-                if (!outside) {
-                    const int ni = volume.ChunkIndex(n.x, n.y, n.z);
-                    data = volume.ChunkData(ni);
-                    if (data.empty()) {
-                        uniform = *volume.ChunkUniformValue(ni);
+            const Source left = source(c + glm::ivec3(-1, dy - 1, dz - 1));
+            const Source mid = source(c + glm::ivec3(0, dy - 1, dz - 1));
+            const Source right = source(c + glm::ivec3(1, dy - 1, dz - 1));
+            const Span& sy = spans[dy];
+            const Span& sz = spans[dz];
+            for (int z = 0; z < sz.len; ++z) {
+                for (int y = 0; y < sy.len; ++y) {
+                    uint8_t* dst = s + SampleIndex(-1, sy.dst + y, sz.dst + z);
+                    const int rowStart = ((sz.src + z) * N + (sy.src + y)) * N;
+                    dst[0] = left.data ? left.data[rowStart + N - 1] : left.uniform;
+                    if (mid.data) {
+                        std::memcpy(dst + 1, mid.data + rowStart, N);
+                    } else {
+                        std::memset(dst + 1, mid.uniform, N);
                     }
-                }
-                for (int z = 0; z < sz.len; ++z) {
-                    for (int y = 0; y < sy.len; ++y) {
-                        uint8_t* dst = s + SampleIndex(sx.dst, sy.dst + y, sz.dst + z);
-                        if (data.empty()) {
-                            std::memset(dst, uniform, static_cast<size_t>(sx.len));
-                        } else {
-                            std::memcpy(dst, data.data() + ((sz.src + z) * N + (sy.src + y)) * N + sx.src,
-                                        static_cast<size_t>(sx.len));
-                        }
-                    }
+                    dst[N + 1] = right.data ? right.data[rowStart] : right.uniform;
+                    dst[N + 2] = right.data ? right.data[rowStart + 1] : right.uniform;
                 }
             }
         }
     }
 }
 
+// For each case, the edge-vertex slots of its triangle corners relative to the cell's first slot.
+struct CaseSlots {
+    std::array<std::array<int32_t, mc::kMaxTriangles * 3>, 256> offset;
+    std::array<uint8_t, 256> count;
+};
+
+const CaseSlots& Slots() {
+    static const CaseSlots slots = [] {
+        CaseSlots out{};
+        const auto& cases = mc::Cases();
+        const auto& edges = mc::Edges();
+        for (int c = 0; c < 256; ++c) {
+            out.count[c] = static_cast<uint8_t>(cases[c].triangleCount * 3);
+            for (int k = 0; k < out.count[c]; ++k) {
+                const mc::Edge e = edges[cases[c].edges[k]];
+                out.offset[c][k] =
+                    (((e.origin >> 2) & 1) * M * M + ((e.origin >> 1) & 1) * M + (e.origin & 1)) * 3 + e.axis;
+            }
+        }
+        return out;
+    }();
+    return slots;
+}
+
 }  // namespace
 
 void MeshChunk(const VoxelVolume& volume, int chunkIndex, HullMeshScratch& scratch, HullChunkMesh& out) {
-    out.positions.clear();
-    out.normals.clear();
-    out.indices.clear();
     const glm::ivec3 c = volume.ChunkCoord(chunkIndex);
     out.chunk = c;
     const glm::ivec3 base = c * N;
 
     scratch.samples.resize(P * P * P);
     scratch.rowMask.resize(M * M);
-    if (scratch.edgeStamp.size() != kEdgeSlots) {
-        scratch.edgeStamp.assign(kEdgeSlots, 0);
-        scratch.edgeVertex.assign(kEdgeSlots, 0);
-        scratch.stamp = 0;
+    if (scratch.positions.size() != kEdgeSlots) {
+        // Worst cases: a vertex on every edge, twelve triangles in every cell.
+        scratch.positions.resize(kEdgeSlots);
+        scratch.normals.resize(kEdgeSlots);
+        scratch.indices.resize(static_cast<size_t>(N * N * N) * mc::kMaxTriangles * 3);
     }
-    if (++scratch.stamp == 0) {
-        std::fill(scratch.edgeStamp.begin(), scratch.edgeStamp.end(), 0);
-        scratch.stamp = 1;
+    Vec3* positions = scratch.positions.data();
+    Vec3* normals = scratch.normals.data();
+    uint32_t* indices = scratch.indices.data();
+    uint32_t vertexCount = 0;
+    size_t indexCount = 0;
+    if (scratch.edgeVertex.size() != kEdgeSlots) {
+        scratch.edgeVertex.resize(kEdgeSlots);
     }
-    const uint32_t stamp = scratch.stamp;
+    uint32_t* edgeVertex = scratch.edgeVertex.data();
     uint8_t* s = scratch.samples.data();
     Gather(volume, c, s);
 
-    // One bit per sample along x: solid or not.
+    // One bit per sample along x: solid or not. Solid is 128 and up, so it is the byte's top bit.
+    static_assert(kVoxelSolidFrom == 128);
     uint32_t* mask = scratch.rowMask.data();
     for (int z = 0; z < M; ++z) {
         for (int y = 0; y < M; ++y) {
             const uint8_t* row = s + SampleIndex(0, y, z);
             uint32_t m = 0;
+#if defined(__SSE2__)
+            static_assert(N == 16);
+            m = static_cast<uint32_t>(
+                _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row))));
+            m |= static_cast<uint32_t>(row[N] >> 7) << N;
+#else
             for (int x = 0; x < M; ++x) {
-                m |= static_cast<uint32_t>(row[x] >= kVoxelSolidFrom) << x;
+                m |= static_cast<uint32_t>(row[x] >> 7) << x;
             }
+#endif
             mask[z * M + y] = m;
         }
     }
 
-    const auto& cases = mc::Cases();
-    const auto& edges = mc::Edges();
+    const CaseSlots& slots = Slots();
     constexpr uint32_t kCellBits = (1u << N) - 1;
     constexpr int kStride[3] = {1, P, P * P};
 
-    auto vertexOf = [&](int sx, int sy, int sz, int axis) -> uint32_t {
-        const int slot = ((sz * M + sy) * M + sx) * 3 + axis;
-        if (scratch.edgeStamp[slot] == stamp) {
-            return scratch.edgeVertex[slot];
-        }
+    auto edgeSlot = [](int x, int y, int z, int axis) { return ((z * M + y) * M + x) * 3 + axis; };
+    // A vertex on every edge whose ends differ, before the cells: then the cells only look them up.
+    auto makeVertex = [&](int sx, int sy, int sz, int axis) {
         const int i0 = SampleIndex(sx, sy, sz);
         const int i1 = i0 + kStride[axis];
         const float v0 = s[i0];
@@ -133,13 +172,27 @@ void MeshChunk(const VoxelVolume& volume, int chunkIndex, HullMeshScratch& scrat
             n = Vec3(0.0f);
             n[axis] = v0 >= kVoxelIso ? 1.0f : -1.0f;  // toward the empty end
         }
-        const uint32_t id = static_cast<uint32_t>(out.positions.size());
-        out.positions.push_back(volume.VoxelCentre(index));
-        out.normals.push_back(n);
-        scratch.edgeStamp[slot] = stamp;
-        scratch.edgeVertex[slot] = id;
-        return id;
+        const uint32_t id = vertexCount++;
+        positions[id] = volume.VoxelCentre(index);
+        normals[id] = n;
+        edgeVertex[edgeSlot(sx, sy, sz, axis)] = id;
     };
+    constexpr uint32_t kSampleBits = (1u << M) - 1;
+    for (int z = 0; z < M; ++z) {
+        for (int y = 0; y < M; ++y) {
+            const uint32_t m = mask[z * M + y];
+            uint32_t cross[3] = {
+                (m ^ (m >> 1)) & kCellBits,
+                y < N ? (m ^ mask[z * M + y + 1]) & kSampleBits : 0u,
+                z < N ? (m ^ mask[(z + 1) * M + y]) & kSampleBits : 0u,
+            };
+            for (int axis = 0; axis < 3; ++axis) {
+                for (uint32_t bits = cross[axis]; bits != 0; bits &= bits - 1) {
+                    makeVertex(std::countr_zero(bits), y, z, axis);
+                }
+            }
+        }
+    }
 
     for (int z = 0; z < N; ++z) {
         for (int y = 0; y < N; ++y) {
@@ -155,15 +208,19 @@ void MeshChunk(const VoxelVolume& volume, int chunkIndex, HullMeshScratch& scrat
                 active &= active - 1;
                 const unsigned config = ((m0 >> x) & 3u) | (((m1 >> x) & 3u) << 2) | (((m2 >> x) & 3u) << 4) |
                                         (((m3 >> x) & 3u) << 6);
-                const mc::Case& cs = cases[config];
-                for (int k = 0; k < cs.triangleCount * 3; ++k) {
-                    const mc::Edge e = edges[cs.edges[k]];
-                    out.indices.push_back(vertexOf(x + (e.origin & 1), y + ((e.origin >> 1) & 1),
-                                                   z + ((e.origin >> 2) & 1), e.axis));
+                const uint32_t* cellSlots = edgeVertex + edgeSlot(x, y, z, 0);
+                const int32_t* offsets = slots.offset[config].data();
+                const int count = slots.count[config];
+                for (int k = 0; k < count; ++k) {
+                    indices[indexCount + static_cast<size_t>(k)] = cellSlots[offsets[k]];
                 }
+                indexCount += static_cast<size_t>(count);
             }
         }
     }
+    out.positions.assign(positions, positions + vertexCount);
+    out.normals.assign(normals, normals + vertexCount);
+    out.indices.assign(indices, indices + indexCount);
 }
 
 int MarchingCubesHull::Update(const VoxelVolume& volume, int threads) {

@@ -27,8 +27,9 @@ struct HullMeshScratch {
     std::vector<uint8_t> samples;  // the chunk and the samples around it
     std::vector<uint32_t> rowMask;
     std::vector<uint32_t> edgeVertex;
-    std::vector<uint32_t> edgeStamp;
-    uint32_t stamp = 0;
+    std::vector<Vec3> positions;
+    std::vector<Vec3> normals;
+    std::vector<uint32_t> indices;
 };
 
 /// Meshes the cells of chunk `chunkIndex` (cells [0, kChunkSize) a side, reading one sample beyond and one

@@ -29,6 +29,22 @@ void MinMax(const uint8_t* data, uint8_t& outMin, uint8_t& outMax) {
     outMax = hi;
 }
 
+// Bounds of each low face (x = 0, y = 0, z = 0): the only samples of a chunk that the cells of the
+// chunks below it read.
+void FaceMinMax(const uint8_t* data, std::array<uint8_t, 3>& outMin, std::array<uint8_t, 3>& outMax) {
+    outMin = {255, 255, 255};
+    outMax = {0, 0, 0};
+    for (int a = 0; a < N; ++a) {
+        for (int b = 0; b < N; ++b) {
+            const uint8_t v[3] = {data[(a * N + b) * N], data[(a * N) * N + b], data[a * N + b]};
+            for (int f = 0; f < 3; ++f) {
+                outMin[f] = std::min(outMin[f], v[f]);
+                outMax[f] = std::max(outMax[f], v[f]);
+            }
+        }
+    }
+}
+
 inline uint8_t Apply(uint8_t current, uint8_t value, VoxelModifyMode mode) {
     switch (mode) {
         case VoxelModifyMode::Set:
@@ -128,6 +144,7 @@ void VoxelVolume::Compact(Chunk& chunk) {
         return;
     }
     MinMax(chunk.data.get(), chunk.min, chunk.max);
+    FaceMinMax(chunk.data.get(), chunk.faceMin, chunk.faceMax);
     if (chunk.min == chunk.max) {
         chunk.data.reset();
     }
@@ -150,8 +167,18 @@ void VoxelVolume::RecomputeBlocks(glm::ivec3 lo, glm::ivec3 hi) {
                         continue;
                     }
                     const Chunk& c = chunks_v_[ChunkIndex(nx, ny, nz)];
-                    bmin = std::min(bmin, c.min);
-                    bmax = std::max(bmax, c.max);
+                    // The chunk itself counts whole; of a neighbour above only the part of its low faces
+                    // where they meet (a face, an edge or a corner), bounded by each of those faces.
+                    uint8_t lo = c.min;
+                    uint8_t hi = c.max;
+                    for (int f = 0; f < 3; ++f) {
+                        if ((o >> f) & 1) {
+                            lo = std::max(lo, c.faceMin[f]);
+                            hi = std::min(hi, c.faceMax[f]);
+                        }
+                    }
+                    bmin = std::min(bmin, lo);
+                    bmax = std::max(bmax, hi);
                 }
                 const int i = ChunkIndex(x, y, z);
                 blockMin_[i] = bmin;
@@ -198,6 +225,8 @@ void VoxelVolume::Fill(uint8_t value) {
     for (Chunk& c : chunks_v_) {
         c.data.reset();
         c.min = c.max = value;
+        c.faceMin.fill(value);
+        c.faceMax.fill(value);
     }
     MarkAll();
 }
@@ -215,6 +244,8 @@ void VoxelVolume::FillChunks(const ChunkFill& fill, int threads) {
         if (uniform) {
             c.data.reset();
             c.min = c.max = *uniform;
+            c.faceMin.fill(*uniform);
+            c.faceMax.fill(*uniform);
             return;
         }
         uint8_t lo;
@@ -222,10 +253,13 @@ void VoxelVolume::FillChunks(const ChunkFill& fill, int threads) {
         MinMax(buffer.get(), lo, hi);
         c.min = lo;
         c.max = hi;
+        c.faceMin.fill(lo);
+        c.faceMax.fill(hi);
         if (lo == hi) {
             c.data.reset();
             return;
         }
+        FaceMinMax(buffer.get(), c.faceMin, c.faceMax);
         if (!c.data) {
             c.data = std::make_unique_for_overwrite<uint8_t[]>(kChunkVoxels);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -156,6 +157,8 @@ class VoxelVolume {
         std::unique_ptr<uint8_t[]> data;  // null when uniform
         uint8_t min = 0;
         uint8_t max = 0;
+        std::array<uint8_t, 3> faceMin{};  // over the x = 0, y = 0 and z = 0 faces
+        std::array<uint8_t, 3> faceMax{};
     };
     struct Restriction {
         Vec3 minIndex;  // continuous voxel index box
