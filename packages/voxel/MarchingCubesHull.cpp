@@ -23,21 +23,30 @@ inline int SampleIndex(int x, int y, int z) {
 }
 
 // Copies the chunk and the samples around it into `s` (beyond the volume reads as empty). Rows are
-// assembled from the three neighbours along x with fixed-size copies.
+// assembled from the three neighbours along x with fixed-size copies; a uniform neighbour reads from a
+// short filled row (row stride 0), so the copy has no branches.
 void Gather(const VoxelVolume& volume, glm::ivec3 c, uint8_t* s) {
     const int chunks = volume.ChunksPerAxis();
     struct Source {
-        const uint8_t* data;  // null: uniform
-        uint8_t uniform;
+        const uint8_t* data;
+        int stride;  // 1 for a dense chunk, 0 for a uniform one
     };
+    alignas(16) uint8_t uniformRows[9][N];
+    int uniformCount = 0;
     auto source = [&](glm::ivec3 n) -> Source {
-        if (glm::any(glm::lessThan(n, glm::ivec3(0))) ||
-            glm::any(glm::greaterThanEqual(n, glm::ivec3(chunks)))) {
-            return {nullptr, 0};
+        uint8_t value = 0;
+        if (!glm::any(glm::lessThan(n, glm::ivec3(0))) &&
+            !glm::any(glm::greaterThanEqual(n, glm::ivec3(chunks)))) {
+            const int ni = volume.ChunkIndex(n.x, n.y, n.z);
+            const std::span<const uint8_t> data = volume.ChunkData(ni);
+            if (!data.empty()) {
+                return {data.data(), 1};
+            }
+            value = *volume.ChunkUniformValue(ni);
         }
-        const int ni = volume.ChunkIndex(n.x, n.y, n.z);
-        const std::span<const uint8_t> data = volume.ChunkData(ni);
-        return data.empty() ? Source{nullptr, *volume.ChunkUniformValue(ni)} : Source{data.data(), 0};
+        uint8_t* row = uniformRows[uniformCount++];
+        std::memset(row, value, N);
+        return {row, 0};
     };
     struct Span {
         int dst;  // first local index
@@ -47,6 +56,7 @@ void Gather(const VoxelVolume& volume, glm::ivec3 c, uint8_t* s) {
     constexpr Span spans[3] = {{-1, N - 1, 1}, {0, 0, N}, {N, 0, 2}};
     for (int dz = 0; dz < 3; ++dz) {
         for (int dy = 0; dy < 3; ++dy) {
+            uniformCount = 0;
             const Source left = source(c + glm::ivec3(-1, dy - 1, dz - 1));
             const Source mid = source(c + glm::ivec3(0, dy - 1, dz - 1));
             const Source right = source(c + glm::ivec3(1, dy - 1, dz - 1));
@@ -56,14 +66,10 @@ void Gather(const VoxelVolume& volume, glm::ivec3 c, uint8_t* s) {
                 for (int y = 0; y < sy.len; ++y) {
                     uint8_t* dst = s + SampleIndex(-1, sy.dst + y, sz.dst + z);
                     const int rowStart = ((sz.src + z) * N + (sy.src + y)) * N;
-                    dst[0] = left.data ? left.data[rowStart + N - 1] : left.uniform;
-                    if (mid.data) {
-                        std::memcpy(dst + 1, mid.data + rowStart, N);
-                    } else {
-                        std::memset(dst + 1, mid.uniform, N);
-                    }
-                    dst[N + 1] = right.data ? right.data[rowStart] : right.uniform;
-                    dst[N + 2] = right.data ? right.data[rowStart + 1] : right.uniform;
+                    dst[0] = left.data[rowStart * left.stride + N - 1];
+                    std::memcpy(dst + 1, mid.data + rowStart * mid.stride, N);
+                    dst[N + 1] = right.data[rowStart * right.stride];
+                    dst[N + 2] = right.data[rowStart * right.stride + 1];
                 }
             }
         }

@@ -4,6 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <limits>
 
 #include "engine/core/Assert.h"
@@ -45,6 +48,48 @@ void FaceMinMax(const uint8_t* data, std::array<uint8_t, 3>& outMin, std::array<
     }
 }
 
+// One bit per 4x4x4 sub-block of a chunk (bit z * 16 + y * 4 + x) that holds a solid voxel.
+uint64_t SolidBits(const uint8_t* data) {
+    uint64_t bits = 0;
+    for (int z = 0; z < N; ++z) {
+        for (int y = 0; y < N; ++y) {
+            const uint8_t* row = data + (z * N + y) * N;
+            uint32_t top = 0;  // the top bit of each voxel of the row: solid
+#if defined(__SSE2__)
+            top = static_cast<uint32_t>(
+                _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row))));
+#else
+            for (int x = 0; x < N; ++x) {
+                top |= static_cast<uint32_t>(row[x] >> 7) << x;
+            }
+#endif
+            for (int xg = 0; xg < 4; ++xg) {
+                if ((top >> (xg * 4)) & 0xF) {
+                    bits |= 1ull << ((z / 4) * 16 + (y / 4) * 4 + xg);
+                }
+            }
+        }
+    }
+    return bits;
+}
+
+inline uint64_t UniformSolidBits(uint8_t value) {
+    return value >= kVoxelSolidFrom ? ~0ull : 0ull;
+}
+
+// Grows a sub-block mask by one sub-block toward -x, -y or -z, taking the low layer of the neighbour
+// above: then bit k says whether the cells of sub-block k (whose corners reach one voxel into the next
+// sub-block) can touch solid.
+inline uint64_t DilateX(uint64_t a, uint64_t next) {
+    return a | ((a >> 1) & 0x7777777777777777ull) | ((next & 0x1111111111111111ull) << 3);
+}
+inline uint64_t DilateY(uint64_t a, uint64_t next) {
+    return a | ((a >> 4) & 0x0FFF0FFF0FFF0FFFull) | ((next & 0x000F000F000F000Full) << 12);
+}
+inline uint64_t DilateZ(uint64_t a, uint64_t next) {
+    return a | (a >> 16) | ((next & 0xFFFFull) << 48);
+}
+
 inline uint8_t Apply(uint8_t current, uint8_t value, VoxelModifyMode mode) {
     switch (mode) {
         case VoxelModifyMode::Set:
@@ -79,6 +124,7 @@ VoxelVolume::VoxelVolume(VoxelVolumeSettings settings) : settings_(settings) {
     chunks_v_.resize(count);
     blockMin_.assign(count, 0);
     blockMax_.assign(count, 0);
+    regionBits_.assign(count, 0);
     meshStamp_.assign(count, 0);
 }
 
@@ -127,7 +173,8 @@ size_t VoxelVolume::DenseChunkCount() const {
 
 size_t VoxelVolume::MemoryBytes() const {
     return sizeof(*this) + chunks_v_.capacity() * sizeof(Chunk) + DenseChunkCount() * kChunkVoxels +
-           blockMin_.capacity() + blockMax_.capacity() + meshStamp_.capacity() * sizeof(uint64_t) +
+           blockMin_.capacity() + blockMax_.capacity() +
+           (meshStamp_.capacity() + regionBits_.capacity()) * sizeof(uint64_t) +
            restrictions_.capacity() * sizeof(Restriction);
 }
 
@@ -145,6 +192,10 @@ void VoxelVolume::Compact(Chunk& chunk) {
     }
     MinMax(chunk.data.get(), chunk.min, chunk.max);
     FaceMinMax(chunk.data.get(), chunk.faceMin, chunk.faceMax);
+    chunk.solidBits = SolidBits(chunk.data.get());
+    if (chunk.min == chunk.max) {
+        chunk.solidBits = UniformSolidBits(chunk.min);
+    }
     if (chunk.min == chunk.max) {
         chunk.data.reset();
     }
@@ -183,6 +234,20 @@ void VoxelVolume::RecomputeBlocks(glm::ivec3 lo, glm::ivec3 hi) {
                 const int i = ChunkIndex(x, y, z);
                 blockMin_[i] = bmin;
                 blockMax_[i] = bmax;
+                auto solid = [&](int dx, int dy, int dz) -> uint64_t {
+                    const int nx = x + dx;
+                    const int ny = y + dy;
+                    const int nz = z + dz;
+                    if (nx >= chunks_ || ny >= chunks_ || nz >= chunks_) {
+                        return 0;
+                    }
+                    return chunks_v_[ChunkIndex(nx, ny, nz)].solidBits;
+                };
+                const uint64_t low =
+                    DilateY(DilateX(solid(0, 0, 0), solid(1, 0, 0)), DilateX(solid(0, 1, 0), solid(1, 1, 0)));
+                const uint64_t high =
+                    DilateY(DilateX(solid(0, 0, 1), solid(1, 0, 1)), DilateX(solid(0, 1, 1), solid(1, 1, 1)));
+                regionBits_[i] = DilateZ(low, high);
             }
         }
     }
@@ -225,6 +290,7 @@ void VoxelVolume::Fill(uint8_t value) {
     for (Chunk& c : chunks_v_) {
         c.data.reset();
         c.min = c.max = value;
+        c.solidBits = UniformSolidBits(value);
         c.faceMin.fill(value);
         c.faceMax.fill(value);
     }
@@ -244,6 +310,7 @@ void VoxelVolume::FillChunks(const ChunkFill& fill, int threads) {
         if (uniform) {
             c.data.reset();
             c.min = c.max = *uniform;
+            c.solidBits = UniformSolidBits(*uniform);
             c.faceMin.fill(*uniform);
             c.faceMax.fill(*uniform);
             return;
@@ -255,10 +322,12 @@ void VoxelVolume::FillChunks(const ChunkFill& fill, int threads) {
         c.max = hi;
         c.faceMin.fill(lo);
         c.faceMax.fill(hi);
+        c.solidBits = UniformSolidBits(lo);
         if (lo == hi) {
             c.data.reset();
             return;
         }
+        c.solidBits = SolidBits(buffer.get());
         FaceMinMax(buffer.get(), c.faceMin, c.faceMax);
         if (!c.data) {
             c.data = std::make_unique_for_overwrite<uint8_t[]>(kChunkVoxels);
@@ -378,6 +447,23 @@ bool VoxelVolume::ModifySphere(Vec3 centreWorld, Quat /*rotation*/, float radius
                         uint8_t* row = data + (z * N + y) * N;
                         int first = -1;
                         int last = -1;
+                        if (mode == VoxelModifyMode::Set && restrictions_.empty()) {
+                            // The common crater: find the span that differs, then fill it.
+                            int a = x0;
+                            while (a <= x1 && row[a] == value) {
+                                ++a;
+                            }
+                            if (a <= x1) {
+                                int b = x1;
+                                while (row[b] == value) {
+                                    --b;
+                                }
+                                std::memset(row + a, value, static_cast<size_t>(b - a + 1));
+                                changed.min = glm::min(changed.min, glm::ivec3(a, y, z));
+                                changed.max = glm::max(changed.max, glm::ivec3(b, y, z));
+                            }
+                            continue;
+                        }
                         for (int x = x0; x <= x1; ++x) {
                             const uint8_t next = Apply(row[x], value, mode);
                             if (next == row[x] ||
@@ -489,60 +575,33 @@ std::optional<float> VoxelVolume::RayInVolume(Vec3 o, Vec3 d, float tMax) const 
     const glm::ivec3 step{d.x > 0 ? 1 : -1, d.y > 0 ? 1 : -1, d.z > 0 ? 1 : -1};
     const int cellMax = voxels_ - 2;  // cells 0 .. V-2 lie between samples
 
-    // Walks the cells of the sample grid from t = ta to tb; returns the first solid point.
-    auto marchCells = [&](float ta, float tb) -> std::optional<float> {
+    // Walks the grid of `size`-voxel cells between lo and hi (inclusive) from t = ta to tb in order,
+    // calling visit(cell, tEnter, tExit) until it reports a hit (3D DDA, Amanatides and Woo).
+    auto walk = [&](int size, glm::ivec3 lo, glm::ivec3 hi, float ta, float tb,
+                    auto&& visit) -> std::optional<float> {
         const Vec3 pa = o + d * ta;
-        glm::ivec3 cell = glm::clamp(glm::ivec3(glm::floor(pa)), glm::ivec3(0), glm::ivec3(cellMax));
+        glm::ivec3 cell = glm::clamp(glm::ivec3(glm::floor(pa / static_cast<float>(size))), lo, hi);
         Vec3 tNext;
         Vec3 tDelta;
         for (int a = 0; a < 3; ++a) {
             if (std::isinf(invD[a])) {
-                tNext[a] = std::numeric_limits<float>::infinity();
-                tDelta[a] = std::numeric_limits<float>::infinity();
+                tNext[a] = tDelta[a] = std::numeric_limits<float>::infinity();
                 continue;
             }
-            const float boundary = static_cast<float>(cell[a] + (step[a] > 0 ? 1 : 0));
+            const float boundary = static_cast<float>((cell[a] + (step[a] > 0 ? 1 : 0)) * size);
             tNext[a] = (boundary - o[a]) * invD[a];
-            tDelta[a] = std::abs(invD[a]);
+            tDelta[a] = static_cast<float>(size) * std::abs(invD[a]);
         }
-        float tCell = ta;
-        while (tCell <= tb) {
+        float tEnter = ta;
+        while (true) {
             const float tExit = std::min({tNext.x, tNext.y, tNext.z, tb});
-            std::array<float, 8> c;
-            float cmin = 255.0f;
-            float cmax = 0.0f;
-            for (int k = 0; k < 8; ++k) {
-                const float v = Voxel(cell.x + (k & 1), cell.y + ((k >> 1) & 1), cell.z + ((k >> 2) & 1));
-                c[static_cast<size_t>(k)] = v;
-                cmin = std::min(cmin, v);
-                cmax = std::max(cmax, v);
-            }
-            if (cmax >= iso) {
-                const Vec3 base(cell);
-                auto f = [&](float t) { return Trilinear(c, o + d * t - base); };
-                if (cmin >= iso || f(tCell) >= iso) {
-                    return tCell;
-                }
-                // The field along the ray is a cubic within the cell: find the first sign change on a few
-                // sub-steps, then bisect.
-                constexpr int kSub = 4;
-                float prevT = tCell;
-                for (int s = 1; s <= kSub; ++s) {
-                    const float t = tCell + (tExit - tCell) * static_cast<float>(s) / kSub;
-                    if (f(t) >= iso) {
-                        float lo = prevT;
-                        float hi = t;
-                        for (int it = 0; it < 12; ++it) {
-                            const float mid = 0.5f * (lo + hi);
-                            (f(mid) >= iso ? hi : lo) = mid;
-                        }
-                        return hi;
-                    }
-                    prevT = t;
+            if (tExit >= tEnter) {
+                if (auto hit = visit(cell, tEnter, tExit)) {
+                    return hit;
                 }
             }
             if (tExit >= tb) {
-                break;
+                return std::nullopt;
             }
             int axis = 0;
             if (tNext.y < tNext[axis]) {
@@ -552,60 +611,78 @@ std::optional<float> VoxelVolume::RayInVolume(Vec3 o, Vec3 d, float tMax) const 
                 axis = 2;
             }
             cell[axis] += step[axis];
-            if (cell[axis] < 0 || cell[axis] > cellMax) {
-                break;
+            if (cell[axis] < lo[axis] || cell[axis] > hi[axis]) {
+                return std::nullopt;
             }
-            tCell = tNext[axis];
+            tEnter = std::max(tEnter, tNext[axis]);
             tNext[axis] += tDelta[axis];
+        }
+    };
+
+    // A cell between samples: the first point where the trilinear value reaches the surface.
+    auto visitCell = [&](glm::ivec3 cell, float tCell, float tExit) -> std::optional<float> {
+        std::array<float, 8> c;
+        float cmin = 255.0f;
+        float cmax = 0.0f;
+        for (int k = 0; k < 8; ++k) {
+            const float v = Voxel(cell.x + (k & 1), cell.y + ((k >> 1) & 1), cell.z + ((k >> 2) & 1));
+            c[static_cast<size_t>(k)] = v;
+            cmin = std::min(cmin, v);
+            cmax = std::max(cmax, v);
+        }
+        if (cmax < iso) {
+            return std::nullopt;
+        }
+        const Vec3 base(cell);
+        auto f = [&](float t) { return Trilinear(c, o + d * t - base); };
+        if (cmin >= iso || f(tCell) >= iso) {
+            return tCell;
+        }
+        // Along the ray the field is a cubic within the cell: find the first sign change on a few
+        // sub-steps, then bisect.
+        constexpr int kSub = 4;
+        float prevT = tCell;
+        for (int s = 1; s <= kSub; ++s) {
+            const float t = tCell + (tExit - tCell) * static_cast<float>(s) / kSub;
+            if (f(t) >= iso) {
+                float lo = prevT;
+                float hi = t;
+                for (int it = 0; it < 12; ++it) {
+                    const float mid = 0.5f * (lo + hi);
+                    (f(mid) >= iso ? hi : lo) = mid;
+                }
+                return hi;
+            }
+            prevT = t;
         }
         return std::nullopt;
     };
 
-    // Outer walk over blocks of kChunkSize cells; blocks whose samples are all empty are stepped over.
-    const Vec3 pStart = o + d * t0;
-    glm::ivec3 block = glm::clamp(glm::ivec3(glm::floor(pStart / static_cast<float>(N))), glm::ivec3(0),
-                                  glm::ivec3(chunks_ - 1));
-    Vec3 tNext;
-    Vec3 tDelta;
-    for (int a = 0; a < 3; ++a) {
-        if (std::isinf(invD[a])) {
-            tNext[a] = tDelta[a] = std::numeric_limits<float>::infinity();
-            continue;
+    // Sub-regions of 4 cells whose corners hold no solid voxel are stepped over.
+    auto visitRegion = [&](glm::ivec3 region, float ta, float tb) -> std::optional<float> {
+        const glm::ivec3 chunk = region >> 2;
+        const glm::ivec3 local = region & 3;
+        if (!((regionBits_[ChunkIndex(chunk.x, chunk.y, chunk.z)] >> (local.z * 16 + local.y * 4 + local.x)) &
+              1)) {
+            return std::nullopt;
         }
-        const float boundary = static_cast<float>((block[a] + (step[a] > 0 ? 1 : 0)) * N);
-        tNext[a] = (boundary - o[a]) * invD[a];
-        tDelta[a] = static_cast<float>(N) * std::abs(invD[a]);
-    }
-    float tBlock = t0;
-    while (tBlock <= t1) {
-        const float tExit = std::min({tNext.x, tNext.y, tNext.z, t1});
+        const glm::ivec3 lo = region * 4;
+        return walk(1, lo, glm::min(lo + 3, glm::ivec3(cellMax)), ta, tb, visitCell);
+    };
+
+    // Blocks of kChunkSize cells: all solid hits at once, all empty is stepped over.
+    auto visitBlock = [&](glm::ivec3 block, float ta, float tb) -> std::optional<float> {
         const int bi = ChunkIndex(block.x, block.y, block.z);
         if (blockMin_[bi] >= kVoxelSolidFrom) {
-            return tBlock;
+            return ta;
         }
-        if (blockMax_[bi] >= kVoxelSolidFrom) {
-            if (auto hit = marchCells(tBlock, tExit)) {
-                return hit;
-            }
+        if (blockMax_[bi] < kVoxelSolidFrom) {
+            return std::nullopt;
         }
-        if (tExit >= t1) {
-            break;
-        }
-        int axis = 0;
-        if (tNext.y < tNext[axis]) {
-            axis = 1;
-        }
-        if (tNext.z < tNext[axis]) {
-            axis = 2;
-        }
-        block[axis] += step[axis];
-        if (block[axis] < 0 || block[axis] >= chunks_) {
-            break;
-        }
-        tBlock = tNext[axis];
-        tNext[axis] += tDelta[axis];
-    }
-    return std::nullopt;
+        return walk(4, block * 4, block * 4 + 3, ta, tb, visitRegion);
+    };
+
+    return walk(N, glm::ivec3(0), glm::ivec3(chunks_ - 1), t0, t1, visitBlock);
 }
 
 std::optional<VoxelHit> VoxelVolume::Raycast(Vec3 originWorld, Vec3 directionWorld, float maxDistance) const {

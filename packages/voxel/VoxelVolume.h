@@ -157,6 +157,7 @@ class VoxelVolume {
         std::unique_ptr<uint8_t[]> data;  // null when uniform
         uint8_t min = 0;
         uint8_t max = 0;
+        uint64_t solidBits = 0;            // 4x4x4 sub-blocks holding a solid voxel
         std::array<uint8_t, 3> faceMin{};  // over the x = 0, y = 0 and z = 0 faces
         std::array<uint8_t, 3> faceMax{};
     };
@@ -184,6 +185,7 @@ class VoxelVolume {
     std::vector<uint8_t>
         blockMin_;  // over the samples the cells of block c touch (chunk c and +1 neighbours)
     std::vector<uint8_t> blockMax_;
+    std::vector<uint64_t> regionBits_;  // per chunk: 4x4x4 sub-regions whose cells can touch solid
     std::vector<uint64_t> meshStamp_;
     std::vector<Restriction> restrictions_;
     uint64_t stamp_ = 0;
