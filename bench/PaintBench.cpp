@@ -18,9 +18,12 @@ PaintableTexture Skin() {
     return PaintableTexture::UvSphere(2048, 1024, 8.0f, std::move(px));
 }
 
+// Points spread evenly over the sphere's area (a Fibonacci spiral of 997 points, then again).
 Vec3 StrokePoint(int i) {
-    const float a = 2.39996f * static_cast<float>(i);
-    const float y = 0.9f * std::sin(0.37f * static_cast<float>(i));
+    constexpr int kCount = 997;
+    const int k = i % kCount;
+    const float a = 2.39996f * static_cast<float>(k);
+    const float y = 1.0f - 2.0f * (static_cast<float>(k) + 0.5f) / kCount;
     const float r = std::sqrt(1.0f - y * y);
     return Vec3(r * std::cos(a), y, r * std::sin(a)) * 8.0f;
 }
@@ -36,7 +39,8 @@ void BM_PaintStroke(benchmark::State& state) {
     for (auto _ : state) {
         texels += brush.Paint(std::span(&target, 1), StrokePoint(i++));
     }
-    state.counters["texels"] = benchmark::Counter(static_cast<double>(texels), benchmark::Counter::kAvgIterations);
+    state.counters["texels"] =
+        benchmark::Counter(static_cast<double>(texels), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PaintStroke)->Unit(benchmark::kMicrosecond);
 
@@ -48,7 +52,8 @@ void BM_PaintStrokeDecal(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         const Vec3 p = StrokePoint(i++);
-        benchmark::DoNotOptimize(brush.Paint(std::span(&target, 1), p, FromToRotation(Vec3(0.0f, 0.0f, -1.0f), glm::normalize(p))));
+        benchmark::DoNotOptimize(brush.Paint(std::span(&target, 1), p,
+                                             FromToRotation(Vec3(0.0f, 0.0f, -1.0f), glm::normalize(p))));
     }
 }
 BENCHMARK(BM_PaintStrokeDecal)->Unit(benchmark::kMicrosecond);

@@ -3,66 +3,57 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace wb {
 namespace {
 
-// Brush colour and mode folded into 8.8 fixed point once per stroke.
-struct Blender {
-    PaintBlendMode mode;
-    int r, g, b, a;  // brush colour, 0..255
-    float opacity;
-    float colorAlpha;
-
-    // Blends texel px with strength s in [0, 1]; `erase` is the erase strength (EraseScorched only).
-    // Returns true when the texel changed.
-    bool Apply(uint8_t* px, float s, float erase) const {
-        const uint8_t before[4] = {px[0], px[1], px[2], px[3]};
-        auto mix = [](int from, int to, int w) { return from + (((to - from) * w + 128) >> 8); };
-        switch (mode) {
-            case PaintBlendMode::Alpha: {
-                const int w = static_cast<int>(s * colorAlpha * 256.0f + 0.5f);
-                px[0] = static_cast<uint8_t>(mix(px[0], r, w));
-                px[1] = static_cast<uint8_t>(mix(px[1], g, w));
-                px[2] = static_cast<uint8_t>(mix(px[2], b, w));
-                break;
-            }
-            case PaintBlendMode::Multiply:
-            case PaintBlendMode::EraseScorched: {
-                const int w = static_cast<int>(s * 256.0f + 0.5f);
-                px[0] = static_cast<uint8_t>(mix(px[0], (px[0] * r + 127) / 255, w));
-                px[1] = static_cast<uint8_t>(mix(px[1], (px[1] * g + 127) / 255, w));
-                px[2] = static_cast<uint8_t>(mix(px[2], (px[2] * b + 127) / 255, w));
-                if (mode == PaintBlendMode::EraseScorched) {
-                    const int e = static_cast<int>(erase * 256.0f + 0.5f);
-                    px[3] = static_cast<uint8_t>(mix(px[3], 0, e));
-                }
-                break;
-            }
-            case PaintBlendMode::Additive: {
-                const int w = static_cast<int>(s * 256.0f + 0.5f);
-                px[0] = static_cast<uint8_t>(std::min(255, px[0] + ((r * w + 128) >> 8)));
-                px[1] = static_cast<uint8_t>(std::min(255, px[1] + ((g * w + 128) >> 8)));
-                px[2] = static_cast<uint8_t>(std::min(255, px[2] + ((b * w + 128) >> 8)));
-                break;
-            }
-            case PaintBlendMode::Replace: {
-                const int w = static_cast<int>(s * 256.0f + 0.5f);
-                px[0] = static_cast<uint8_t>(mix(px[0], r, w));
-                px[1] = static_cast<uint8_t>(mix(px[1], g, w));
-                px[2] = static_cast<uint8_t>(mix(px[2], b, w));
-                px[3] = static_cast<uint8_t>(mix(px[3], a, w));
-                break;
-            }
-        }
-        return px[0] != before[0] || px[1] != before[1] || px[2] != before[2] || px[3] != before[3];
-    }
+// Brush colour in 0..255, with the texel values multiplied by it; weights are 0..256 (8.8 fixed point).
+struct BrushColor {
+    int r, g, b, a;
+    std::array<std::array<uint8_t, 256>, 3> times;  // times[c][v] = v * colour[c] / 255
 };
 
-Blender MakeBlender(const BrushSettings& s) {
+inline int Mix(int from, int to, int w) {
+    return from + (((to - from) * w + 128) >> 8);
+}
+
+// Blends one texel; `w` is the colour weight, `e` the erase weight (EraseScorched only).
+template <PaintBlendMode Mode>
+inline void Blend(uint8_t* px, const BrushColor& c, int w, int e) {
+    if constexpr (Mode == PaintBlendMode::Alpha) {
+        px[0] = static_cast<uint8_t>(Mix(px[0], c.r, w));
+        px[1] = static_cast<uint8_t>(Mix(px[1], c.g, w));
+        px[2] = static_cast<uint8_t>(Mix(px[2], c.b, w));
+    } else if constexpr (Mode == PaintBlendMode::Multiply || Mode == PaintBlendMode::EraseScorched) {
+        px[0] = static_cast<uint8_t>(Mix(px[0], c.times[0][px[0]], w));
+        px[1] = static_cast<uint8_t>(Mix(px[1], c.times[1][px[1]], w));
+        px[2] = static_cast<uint8_t>(Mix(px[2], c.times[2][px[2]], w));
+        if constexpr (Mode == PaintBlendMode::EraseScorched) {
+            px[3] = static_cast<uint8_t>(Mix(px[3], 0, e));
+        }
+    } else if constexpr (Mode == PaintBlendMode::Additive) {
+        px[0] = static_cast<uint8_t>(std::min(255, px[0] + ((c.r * w + 128) >> 8)));
+        px[1] = static_cast<uint8_t>(std::min(255, px[1] + ((c.g * w + 128) >> 8)));
+        px[2] = static_cast<uint8_t>(std::min(255, px[2] + ((c.b * w + 128) >> 8)));
+    } else {
+        px[0] = static_cast<uint8_t>(Mix(px[0], c.r, w));
+        px[1] = static_cast<uint8_t>(Mix(px[1], c.g, w));
+        px[2] = static_cast<uint8_t>(Mix(px[2], c.b, w));
+        px[3] = static_cast<uint8_t>(Mix(px[3], c.a, w));
+    }
+}
+
+BrushColor ColorOf(const BrushSettings& s) {
     auto channel = [](float c) { return static_cast<int>(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    return Blender{s.blendMode, channel(s.color.x), channel(s.color.y), channel(s.color.z), channel(s.color.w),
-                   std::clamp(s.opacity, 0.0f, 1.0f), std::clamp(s.color.w, 0.0f, 1.0f)};
+    BrushColor c{channel(s.color.x), channel(s.color.y), channel(s.color.z), channel(s.color.w), {}};
+    const int rgb[3] = {c.r, c.g, c.b};
+    for (int k = 0; k < 3; ++k) {
+        for (int v = 0; v < 256; ++v) {
+            c.times[k][v] = static_cast<uint8_t>((v * rgb[k] + 127) / 255);
+        }
+    }
+    return c;
 }
 
 // Model-space stroke: the point, the radius, and (for decals) the projection axes.
@@ -86,48 +77,107 @@ Stroke ToModel(const PaintTarget& target, Vec3 worldPoint, float worldRadius, Qu
     return s;
 }
 
-// Walks the texels of `rects`, calling strength(position) -> {s, erase}; blends where s > 0 and marks the
-// changed rectangle dirty.
-template <class Strength>
-int PaintTexels(PaintableTexture& texture, const std::array<TexelRect, 2>& rects, int count, const Blender& blender,
-                Strength&& strength) {
-    int changed = 0;
+// Walks the row spans within `reach` of the stroke; rowWeights(y, x0, count, w, e) fills the colour and
+// erase weights of texels x0 .. x0 + count - 1 of row y (0: untouched). Blends, and marks the rectangle
+// of touched texels dirty. Returns the texels touched.
+template <PaintBlendMode Mode, class RowWeights>
+int PaintTexels(PaintableTexture& texture, const Stroke& stroke, float reach, const BrushColor& color,
+                RowWeights&& rowWeights) {
+    std::array<TexelRect, 2> rects;
+    const int count = texture.ReachRects(stroke.point, reach, rects);
+    if (count == 0) {
+        return 0;
+    }
+    int yBegin = rects[0].y;
+    int yEnd = rects[0].y + rects[0].height;
+    for (int i = 1; i < count; ++i) {
+        yBegin = std::min(yBegin, rects[i].y);
+        yEnd = std::max(yEnd, rects[i].y + rects[i].height);
+    }
+    int touched = 0;
     const int width = texture.Width();
     uint8_t* pixels = texture.MutablePixels().data();
-    const bool sphere = texture.Mapping() == TexelMapping::UvSphere;
-    const float* ta = texture.TableA().data();
-    const float* tb = texture.TableB().data();
-    const float* tc = texture.TableC().data();
-    const float* ts = texture.TableS().data();
-    for (int i = 0; i < count; ++i) {
-        const TexelRect& r = rects[i];
-        int x0 = r.x + r.width;
-        int x1 = r.x - 1;
-        int y0 = r.y + r.height;
-        int y1 = r.y - 1;
-        for (int y = r.y; y < r.y + r.height; ++y) {
-            uint8_t* row = pixels + static_cast<size_t>(y) * width * 4;
-            for (int x = r.x; x < r.x + r.width; ++x) {
-                const Vec3 p = sphere ? Vec3(ta[y] * tc[x], tb[y], ta[y] * ts[x]) : Vec3(ta[x] * tc[y], 0.0f, ta[x] * ts[y]);
-                const auto [s, erase] = strength(p);
-                if (s <= 0.0f && erase <= 0.0f) {
+    std::vector<int32_t> w(static_cast<size_t>(width));
+    std::vector<int32_t> e(static_cast<size_t>(width));
+    int x0 = width;
+    int x1 = -1;
+    int y0 = yEnd;
+    int y1 = yBegin - 1;
+    std::array<std::pair<int, int>, 2> spans;
+    for (int y = yBegin; y < yEnd; ++y) {
+        const int n = texture.RowSpans(y, stroke.point, reach, spans);
+        uint8_t* row = pixels + static_cast<size_t>(y) * width * 4;
+        for (int k = 0; k < n; ++k) {
+            const int first = spans[k].first;
+            const int len = spans[k].second - first + 1;
+            rowWeights(y, first, len, w.data(), e.data());
+            int rowFirst = -1;
+            int rowLast = -1;
+            for (int i = 0; i < len; ++i) {
+                if ((w[i] | e[i]) == 0) {
                     continue;
                 }
-                if (blender.Apply(row + x * 4, s, erase)) {
-                    ++changed;
-                    x0 = std::min(x0, x);
-                    x1 = std::max(x1, x);
-                    y0 = std::min(y0, y);
-                    y1 = std::max(y1, y);
+                Blend<Mode>(row + (first + i) * 4, color, w[i], e[i]);
+                ++touched;
+                rowLast = i;
+                if (rowFirst < 0) {
+                    rowFirst = i;
                 }
             }
-        }
-        if (x1 >= x0) {
-            texture.MarkDirty({x0, y0, x1 - x0 + 1, y1 - y0 + 1});
+            if (rowFirst >= 0) {
+                x0 = std::min(x0, first + rowFirst);
+                x1 = std::max(x1, first + rowLast);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
         }
     }
-    return changed;
+    if (x1 >= x0) {
+        // A stroke across the longitude seam marks the whole width of its rows.
+        texture.MarkDirty({x0, y0, x1 - x0 + 1, y1 - y0 + 1});
+    }
+    return touched;
 }
+
+template <class RowWeights>
+int PaintWithMode(PaintBlendMode mode, PaintableTexture& texture, const Stroke& stroke, float reach,
+                  const BrushColor& color, RowWeights&& weights) {
+    switch (mode) {
+        case PaintBlendMode::Alpha:
+            return PaintTexels<PaintBlendMode::Alpha>(texture, stroke, reach, color, weights);
+        case PaintBlendMode::Multiply:
+            return PaintTexels<PaintBlendMode::Multiply>(texture, stroke, reach, color, weights);
+        case PaintBlendMode::Additive:
+            return PaintTexels<PaintBlendMode::Additive>(texture, stroke, reach, color, weights);
+        case PaintBlendMode::Replace:
+            return PaintTexels<PaintBlendMode::Replace>(texture, stroke, reach, color, weights);
+        case PaintBlendMode::EraseScorched:
+            return PaintTexels<PaintBlendMode::EraseScorched>(texture, stroke, reach, color, weights);
+    }
+    return 0;
+}
+
+// Bilinear coverage at (u, v) in [0, 1]^2 (callers keep inside).
+inline float SampleShape(const DecalShape& image, float u, float v) {
+    const float fx =
+        std::clamp(u * static_cast<float>(image.width) - 0.5f, 0.0f, static_cast<float>(image.width - 1));
+    const float fy =
+        std::clamp(v * static_cast<float>(image.height) - 0.5f, 0.0f, static_cast<float>(image.height - 1));
+    const int x0 = static_cast<int>(fx);
+    const int y0 = static_cast<int>(fy);
+    const int x1 = std::min(x0 + 1, image.width - 1);
+    const int y1 = std::min(y0 + 1, image.height - 1);
+    const float ax = fx - static_cast<float>(x0);
+    const float ay = fy - static_cast<float>(y0);
+    const uint8_t* row0 = image.coverage.data() + static_cast<size_t>(y0) * image.width;
+    const uint8_t* row1 = image.coverage.data() + static_cast<size_t>(y1) * image.width;
+    const float bottom = static_cast<float>(row0[x0]) + static_cast<float>(row0[x1] - row0[x0]) * ax;
+    const float top = static_cast<float>(row1[x0]) + static_cast<float>(row1[x1] - row1[x0]) * ax;
+    return (bottom + (top - bottom) * ay) * (1.0f / 255.0f);
+}
+
+// Weights by squared relative distance, tabulated once per stroke so texels need no square root.
+constexpr int kLutSize = 1024;
 
 }  // namespace
 
@@ -173,29 +223,73 @@ std::shared_ptr<const DecalShape> DecalShape::Disc(int size) {
 }
 
 int SphereBrush::Paint(std::span<const PaintTarget> targets, Vec3 worldPoint, Quat rotation) const {
-    const Blender blender = MakeBlender(settings);
+    const BrushColor color = ColorOf(settings);
+    const float opacity = std::clamp(settings.opacity, 0.0f, 1.0f);
+    // Alpha mode weighs by the colour's alpha too.
+    const float colorWeight = settings.blendMode == PaintBlendMode::Alpha
+                                  ? opacity * std::clamp(settings.color.w, 0.0f, 1.0f)
+                                  : opacity;
     const float inner = std::clamp(1.0f - settings.scorchWidth, 0.05f, 1.0f);
+    const bool erase = settings.blendMode == PaintBlendMode::EraseScorched;
+    std::array<int16_t, kLutSize + 1> lutW;
+    std::array<int16_t, kLutSize + 1> lutE;
+    for (int i = 0; i <= kLutSize; ++i) {
+        const float t = std::sqrt(static_cast<float>(i) / kLutSize);
+        lutW[i] = static_cast<int16_t>(BrushFalloff(t, settings.hardness) * colorWeight * 256.0f + 0.5f);
+        lutE[i] =
+            erase ? static_cast<int16_t>(BrushFalloff(t / inner, settings.hardness) * opacity * 256.0f + 0.5f)
+                  : 0;
+    }
+    lutW[kLutSize] = lutE[kLutSize] = 0;  // the rim itself is outside
     int changed = 0;
     for (const PaintTarget& target : targets) {
         if (target.texture == nullptr) {
             continue;
         }
         const Stroke stroke = ToModel(target, worldPoint, settings.radius, rotation);
-        std::array<TexelRect, 2> rects;
-        const int count = target.texture->ReachRects(stroke.point, stroke.radius, rects);
         const float r2 = stroke.radius * stroke.radius;
-        const float invR = 1.0f / stroke.radius;
-        const bool erase = settings.blendMode == PaintBlendMode::EraseScorched;
-        changed += PaintTexels(*target.texture, rects, count, blender, [&](Vec3 p) -> std::pair<float, float> {
-            const Vec3 d = p - stroke.point;
-            const float d2 = glm::dot(d, d);
-            if (d2 > r2) {
-                return {0.0f, 0.0f};
+        const float scale = static_cast<float>(kLutSize) / r2;
+        const PaintableTexture& texture = *target.texture;
+        const Vec3 c = stroke.point;
+        const float* ta = texture.TableA().data();
+        const float* tb = texture.TableB().data();
+        const float* tc = texture.TableC().data();
+        const float* ts = texture.TableS().data();
+        // Squared distances of a whole span at once (the compiler vectorises this), then the tables.
+        auto weighRow = [&](int32_t* idx, int n) {
+            for (int i = 0; i < n; ++i) {
+                idx[i] = lutW[static_cast<size_t>(idx[i])] | (lutE[static_cast<size_t>(idx[i])] << 16);
             }
-            const float t = std::sqrt(d2) * invR;
-            const float s = BrushFalloff(t, settings.hardness) * blender.opacity;
-            return {s, erase ? BrushFalloff(t / inner, settings.hardness) * blender.opacity : 0.0f};
-        });
+        };
+        auto rows = [&](int y, int x0, int n, int32_t* w, int32_t* e) {
+            if (texture.Mapping() == TexelMapping::UvSphere) {
+                const float a = ta[y];
+                const float dy = tb[y] - c.y;
+                const float dy2 = dy * dy;
+                for (int i = 0; i < n; ++i) {
+                    const float dx = a * tc[x0 + i] - c.x;
+                    const float dz = a * ts[x0 + i] - c.z;
+                    const float d2 = dx * dx + dy2 + dz * dz;
+                    w[i] = d2 < r2 ? static_cast<int32_t>(d2 * scale) : kLutSize;
+                }
+            } else {
+                const float cs = tc[y];
+                const float sn = ts[y];
+                const float dy2 = c.y * c.y;
+                for (int i = 0; i < n; ++i) {
+                    const float dx = ta[x0 + i] * cs - c.x;
+                    const float dz = ta[x0 + i] * sn - c.z;
+                    const float d2 = dx * dx + dy2 + dz * dz;
+                    w[i] = d2 < r2 ? static_cast<int32_t>(d2 * scale) : kLutSize;
+                }
+            }
+            weighRow(w, n);
+            for (int i = 0; i < n; ++i) {
+                e[i] = w[i] >> 16;
+                w[i] &= 0xFFFF;
+            }
+        };
+        changed += PaintWithMode(settings.blendMode, *target.texture, stroke, stroke.radius, color, rows);
     }
     return changed;
 }
@@ -203,7 +297,11 @@ int SphereBrush::Paint(std::span<const PaintTarget> targets, Vec3 worldPoint, Qu
 int DecalBrush::Paint(std::span<const PaintTarget> targets, Vec3 worldPoint, Quat rotation) const {
     static const std::shared_ptr<const DecalShape> kDisc = DecalShape::Disc(64);
     const DecalShape& image = shape ? *shape : *kDisc;
-    const Blender blender = MakeBlender(settings);
+    const BrushColor color = ColorOf(settings);
+    const float opacity = std::clamp(settings.opacity, 0.0f, 1.0f);
+    const float colorWeight = settings.blendMode == PaintBlendMode::Alpha
+                                  ? opacity * std::clamp(settings.color.w, 0.0f, 1.0f)
+                                  : opacity;
     const float inner = std::clamp(1.0f - settings.scorchWidth, 0.05f, 1.0f);
     const bool erase = settings.blendMode == PaintBlendMode::EraseScorched;
     int changed = 0;
@@ -212,28 +310,67 @@ int DecalBrush::Paint(std::span<const PaintTarget> targets, Vec3 worldPoint, Qua
             continue;
         }
         const Stroke stroke = ToModel(target, worldPoint, settings.radius, rotation);
-        std::array<TexelRect, 2> rects;
-        // The projection box reaches its corners, sqrt(3) radii away.
-        const int count = target.texture->ReachRects(stroke.point, stroke.radius * 1.7321f, rects);
         const float invR = 1.0f / stroke.radius;
-        changed += PaintTexels(*target.texture, rects, count, blender, [&](Vec3 p) -> std::pair<float, float> {
-            const Vec3 d = (p - stroke.point) * invR;
-            const float a = glm::dot(d, stroke.right);
-            const float b = glm::dot(d, stroke.up);
-            const float c = glm::dot(d, stroke.forward);
-            if (std::abs(a) > 1.0f || std::abs(b) > 1.0f || std::abs(c) > 1.0f) {
-                return {0.0f, 0.0f};
+        const PaintableTexture& texture = *target.texture;
+        const Vec3 c = stroke.point;
+        const Vec3 ax = stroke.right * invR;
+        const Vec3 ay = stroke.up * invR;
+        const Vec3 az = stroke.forward * invR;
+        // Depth falloff by |c| in 1/64 steps.
+        std::array<float, 65> depthLut;
+        for (int i = 0; i <= 64; ++i) {
+            depthLut[static_cast<size_t>(i)] = BrushFalloff(static_cast<float>(i) / 64.0f, settings.hardness);
+        }
+        std::vector<float> us(static_cast<size_t>(texture.Width()));
+        std::vector<float> vs(static_cast<size_t>(texture.Width()));
+        std::vector<float> cs(static_cast<size_t>(texture.Width()));
+        auto rows = [&](int y, int x0, int n, int32_t* w, int32_t* e) {
+            // Box coordinates of the whole span first (vectorised), then the shape where inside.
+            const bool sphere = texture.Mapping() == TexelMapping::UvSphere;
+            const float* ta = texture.TableA().data();
+            const float* tb = texture.TableB().data();
+            const float* tc = texture.TableC().data();
+            const float* ts = texture.TableS().data();
+            // Texel position = (px, py, pz): per row on a sphere py is fixed, on a ring py is 0.
+            const float rowA = sphere ? ta[y] : 0.0f;
+            const float py = (sphere ? tb[y] : 0.0f) - c.y;
+            const float rowC = sphere ? 0.0f : tc[y];
+            const float rowS = sphere ? 0.0f : ts[y];
+            const float* xc = sphere ? tc + x0 : ta + x0;
+            const float* xs = sphere ? ts + x0 : ta + x0;
+            const float kc = sphere ? rowA : rowC;
+            const float ks = sphere ? rowA : rowS;
+            for (int i = 0; i < n; ++i) {
+                const float dx = kc * xc[i] - c.x;
+                const float dz = ks * xs[i] - c.z;
+                us[i] = dx * ax.x + py * ax.y + dz * ax.z;
+                vs[i] = dx * ay.x + py * ay.y + dz * ay.z;
+                cs[i] = dx * az.x + py * az.y + dz * az.z;
             }
-            const float cover = image.Sample(0.5f * (a + 1.0f), 0.5f * (b + 1.0f));
-            if (cover <= 0.0f) {
-                return {0.0f, 0.0f};
+            for (int i = 0; i < n; ++i) {
+                w[i] = 0;
+                e[i] = 0;
+                const float depthT = std::abs(cs[i]);
+                if (std::abs(us[i]) > 1.0f || std::abs(vs[i]) > 1.0f || depthT > 1.0f) {
+                    continue;
+                }
+                const float cover = SampleShape(image, 0.5f * (us[i] + 1.0f), 0.5f * (vs[i] + 1.0f));
+                if (cover <= 0.0f) {
+                    continue;
+                }
+                const float depth = depthLut[static_cast<size_t>(depthT * 64.0f)];
+                w[i] = static_cast<int32_t>(cover * depth * colorWeight * 256.0f + 0.5f);
+                // Erase where the shape is nearly full; its soft rest only scorches.
+                if (erase) {
+                    e[i] = static_cast<int32_t>(std::clamp((cover - (1.0f - inner)) / inner, 0.0f, 1.0f) *
+                                                    depth * opacity * 256.0f +
+                                                0.5f);
+                }
             }
-            const float depth = BrushFalloff(std::abs(c), settings.hardness);
-            const float s = cover * depth * blender.opacity;
-            // Erase where the shape is nearly full; the soft rest of the shape only scorches.
-            const float e = erase ? std::clamp((cover - (1.0f - inner)) / inner, 0.0f, 1.0f) * depth * blender.opacity : 0.0f;
-            return {s, e};
-        });
+        };
+        // The projection box reaches its corners, sqrt(3) radii away.
+        changed +=
+            PaintWithMode(settings.blendMode, *target.texture, stroke, stroke.radius * 1.7321f, color, rows);
     }
     return changed;
 }

@@ -56,12 +56,12 @@ float BrushFalloff(float t, float hardness);
 
 /// Paints a ball: every texel whose model position lies within the radius of the point.
 class SphereBrush {
-public:
+  public:
     BrushSettings settings;
 
     /// Paints at a world point into every target it reaches (the rotation is not needed by a ball).
-    /// Touches only texels within reach and marks each texture's changed rectangle dirty. Returns the
-    /// number of texels changed.
+    /// Touches only texels within reach and marks each texture's touched rectangle dirty. Returns the
+    /// number of texels touched (blended with a weight above zero).
     int Paint(std::span<const PaintTarget> targets, Vec3 worldPoint, Quat rotation = kIdentity) const;
 };
 
@@ -69,7 +69,7 @@ public:
 /// rotation's +x and up (+v) along its +y, over a box of half-size `radius`; the hardness fades it
 /// with depth along the projection.
 class DecalBrush {
-public:
+  public:
     BrushSettings settings;
     std::shared_ptr<const DecalShape> shape;  ///< a disc when empty
 

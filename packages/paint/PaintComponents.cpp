@@ -13,7 +13,8 @@ std::vector<PaintableTextureComponent*>& Registry() {
 
 }  // namespace
 
-PaintableTextureComponent::PaintableTextureComponent(const PaintableTextureComponent& other) : Cloneable(other) {
+PaintableTextureComponent::PaintableTextureComponent(const PaintableTextureComponent& other)
+    : Cloneable(other) {
     if (other.texture) {
         texture = std::make_shared<PaintableTexture>(*other.texture);
         texture->Clear();

@@ -13,9 +13,10 @@ namespace wb {
 /// A paintable texture on the node whose mesh wears it. While enabled it is one of the textures the
 /// brushes reach. A copy from a template gets its own unpainted copy of the texture.
 class PaintableTextureComponent : public Cloneable<PaintableTextureComponent> {
-public:
+  public:
     PaintableTextureComponent() = default;
-    explicit PaintableTextureComponent(std::shared_ptr<PaintableTexture> texture) : texture(std::move(texture)) {}
+    explicit PaintableTextureComponent(std::shared_ptr<PaintableTexture> texture)
+        : texture(std::move(texture)) {}
     PaintableTextureComponent(const PaintableTextureComponent& other);
 
     std::shared_ptr<PaintableTexture> texture;
@@ -28,13 +29,13 @@ public:
     /// The enabled paintable textures with their current model-to-world transforms.
     static std::vector<PaintTarget> ActiveTargets();
 
-private:
+  private:
     bool registered_ = false;
 };
 
 /// The scene's sphere brush: paints into every enabled paintable texture it reaches.
 class SphereBrushComponent : public Cloneable<SphereBrushComponent> {
-public:
+  public:
     SphereBrush brush;
     /// The painting call of the game's damage code (preview, priority, pressure and seed are accepted
     /// for its signature; a stroke is never a preview here). Returns the texels changed.
@@ -44,7 +45,7 @@ public:
 
 /// The scene's decal brush, likewise.
 class DecalBrushComponent : public Cloneable<DecalBrushComponent> {
-public:
+  public:
     DecalBrush brush;
     int HandleHitPoint(bool preview, int priority, float pressure, int seed, Vec3 position, Quat rotation);
     int Paint(Vec3 position, Quat rotation);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "engine/core/Assert.h"
 
@@ -58,6 +59,7 @@ PaintableTexture::PaintableTexture(int width, int height, TexelMapping mapping, 
     Expect(pixels_.size() == static_cast<size_t>(width) * height * 4,
            "PaintableTexture: the pixels must be width * height * 4 bytes");
     original_ = pixels_;
+    paintedRows_.assign(static_cast<size_t>(height), {width, -1});
 }
 
 PaintableTexture PaintableTexture::UvSphere(int width, int height, float radius, std::vector<uint8_t> rgba) {
@@ -83,14 +85,16 @@ PaintableTexture PaintableTexture::UvSphere(int width, int height, float radius,
 PaintableTexture PaintableTexture::FlatRing(int width, int height, float innerRadius, float outerRadius,
                                             std::vector<uint8_t> rgba) {
     PaintableTexture t(width, height, TexelMapping::FlatRing, std::move(rgba));
-    Expect(outerRadius > innerRadius && innerRadius >= 0.0f, "PaintableTexture: the ring needs inner < outer");
+    Expect(outerRadius > innerRadius && innerRadius >= 0.0f,
+           "PaintableTexture: the ring needs inner < outer");
     t.radius_ = outerRadius;
     t.innerRadius_ = innerRadius;
     t.tableA_.resize(static_cast<size_t>(width));
     t.tableC_.resize(static_cast<size_t>(height));
     t.tableS_.resize(static_cast<size_t>(height));
     for (int x = 0; x < width; ++x) {
-        t.tableA_[x] = innerRadius + (outerRadius - innerRadius) * (static_cast<float>(x) + 0.5f) / static_cast<float>(width);
+        t.tableA_[x] = innerRadius + (outerRadius - innerRadius) * (static_cast<float>(x) + 0.5f) /
+                                         static_cast<float>(width);
     }
     for (int y = 0; y < height; ++y) {
         const float phi = kTwoPi * (static_cast<float>(y) + 0.5f) / static_cast<float>(height);
@@ -188,23 +192,97 @@ int PaintableTexture::ReachRects(Vec3 p, float r, std::array<TexelRect, 2>& out)
     return n;
 }
 
-void PaintableTexture::Clear() {
-    const TexelRect r = paintedSinceClear_;
-    if (r.Empty()) {
-        return;
+int PaintableTexture::RowSpans(int y, Vec3 p, float r, std::array<std::pair<int, int>, 2>& out) const {
+    std::array<std::pair<int, int>, 2> wrapped;
+    if (mapping_ == TexelMapping::UvSphere) {
+        // Row y is a circle of latitude: (A cos lon, B, A sin lon). Within r of p where
+        // rho cos(lon - lonP) >= K, rho being p's distance from the axis.
+        const float A = tableA_[y];
+        const float B = tableB_[y];
+        const float rho = std::sqrt(p.x * p.x + p.z * p.z);
+        const float K = (glm::dot(p, p) + A * A + B * B - r * r - 2.0f * B * p.y) / 2.0f;
+        const float c = rho * A;
+        if (K > c) {
+            return 0;
+        }
+        if (c < 1e-12f || K <= -c) {
+            out[0] = {0, width_ - 1};
+            return 1;
+        }
+        const float delta = std::acos(K / c);
+        const float lon = std::atan2(p.z, p.x);
+        int x0;
+        int x1;
+        TexelRange((lon - delta) / kTwoPi, (lon + delta) / kTwoPi, width_, x0, x1);
+        const int n = WrapRange(x0, x1, width_, wrapped);
+        std::copy(wrapped.begin(), wrapped.begin() + n, out.begin());
+        return n;
     }
-    const size_t rowBytes = static_cast<size_t>(r.width) * 4;
-    if (r.width == width_) {
-        const size_t offset = static_cast<size_t>(r.y) * width_ * 4;
-        std::memcpy(pixels_.data() + offset, original_.data() + offset, rowBytes * static_cast<size_t>(r.height));
-    } else {
-        for (int y = r.y; y < r.y + r.height; ++y) {
-            const size_t offset = (static_cast<size_t>(y) * width_ + r.x) * 4;
-            std::memcpy(pixels_.data() + offset, original_.data() + offset, rowBytes);
+    // Ring row y is a ray from the centre at angle phi: within r of p where the radius is in
+    // [b - sqrt(b^2 - |p|^2 + r^2), b + ...] with b the projection of p on the ray.
+    const float b = p.x * tableC_[y] + p.z * tableS_[y];
+    const float disc = b * b - glm::dot(p, p) + r * r;
+    if (disc < 0.0f) {
+        return 0;
+    }
+    const float root = std::sqrt(disc);
+    const float rho0 = std::max(innerRadius_, b - root);
+    const float rho1 = std::min(radius_, b + root);
+    if (rho0 > rho1) {
+        return 0;
+    }
+    const float span = radius_ - innerRadius_;
+    int x0;
+    int x1;
+    TexelRange((rho0 - innerRadius_) / span, (rho1 - innerRadius_) / span, width_, x0, x1);
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, width_ - 1);
+    if (x0 > x1) {
+        return 0;
+    }
+    out[0] = {x0, x1};
+    return 1;
+}
+
+void PaintableTexture::Clear() {
+    TexelRect restored;
+    size_t bytes = 0;
+    for (int y = 0; y < height_; ++y) {
+        const auto [x0, x1] = paintedRows_[static_cast<size_t>(y)];
+        if (x0 <= x1) {
+            restored.Include({x0, y, x1 - x0 + 1, 1});
+            bytes += static_cast<size_t>(x1 - x0 + 1) * 4;
         }
     }
-    paintedSinceClear_ = {};
-    dirty_.Include(r);
+    if (restored.Empty()) {
+        return;
+    }
+    auto copyRows = [&](int yBegin, int yEnd) {
+        for (int y = yBegin; y < yEnd; ++y) {
+            auto& [x0, x1] = paintedRows_[static_cast<size_t>(y)];
+            if (x0 <= x1) {
+                const size_t offset = (static_cast<size_t>(y) * width_ + x0) * 4;
+                std::memcpy(pixels_.data() + offset, original_.data() + offset,
+                            static_cast<size_t>(x1 - x0 + 1) * 4);
+            }
+            x0 = width_;
+            x1 = -1;
+        }
+    };
+    // A skin painted all over is megabytes: split the copy over a few threads, joined here.
+    constexpr size_t kBytesPerThread = 1u << 20;
+    const int threads = static_cast<int>(std::clamp<size_t>(bytes / kBytesPerThread, 1, 4));
+    if (threads == 1) {
+        copyRows(0, height_);
+    } else {
+        std::vector<std::jthread> pool;
+        const int rowsPer = (height_ + threads - 1) / threads;
+        for (int t = 1; t < threads; ++t) {
+            pool.emplace_back(copyRows, t * rowsPer, std::min(height_, (t + 1) * rowsPer));
+        }
+        copyRows(0, std::min(height_, rowsPer));
+    }
+    dirty_.Include(restored);
     ++version_;
 }
 
@@ -213,7 +291,11 @@ void PaintableTexture::MarkDirty(const TexelRect& rect) {
         return;
     }
     dirty_.Include(rect);
-    paintedSinceClear_.Include(rect);
+    for (int y = std::max(0, rect.y); y < std::min(height_, rect.y + rect.height); ++y) {
+        auto& [x0, x1] = paintedRows_[static_cast<size_t>(y)];
+        x0 = std::min(x0, std::max(0, rect.x));
+        x1 = std::max(x1, std::min(width_ - 1, rect.x + rect.width - 1));
+    }
     ++version_;
 }
 

@@ -35,7 +35,7 @@ enum class TexelMapping {
 /// position of every texel. Row 0 is v = 0 (texel (x, y) has its centre at u = (x + 0.5) / width,
 /// v = (y + 0.5) / height), the order a GL upload expects.
 class PaintableTexture {
-public:
+  public:
     /// `rgba` holds width * height * 4 bytes and becomes the original.
     static PaintableTexture UvSphere(int width, int height, float radius, std::vector<uint8_t> rgba);
     static PaintableTexture FlatRing(int width, int height, float innerRadius, float outerRadius,
@@ -54,13 +54,19 @@ public:
     /// can lie within `radius` of the model-space point. Returns how many were written.
     int ReachRects(Vec3 modelPoint, float radius, std::array<TexelRect, 2>& out) const;
 
-    /// Restores the original, byte for byte. Copies only what was painted since the last Clear.
+    /// Column spans (inclusive, at most two as longitudes wrap) of row y that hold every texel of the row
+    /// within `radius` of the model-space point. Returns how many were written.
+    int RowSpans(int y, Vec3 modelPoint, float radius, std::array<std::pair<int, int>, 2>& out) const;
+
+    /// Restores the original, byte for byte. Copies only the rows and columns painted since the last
+    /// Clear (on a few threads inside the call when that is much).
     void Clear();
 
     /// The part changed since the last TakeDirtyRect (for upload); taking it resets it.
     TexelRect DirtyRect() const { return dirty_; }
     TexelRect TakeDirtyRect();
-    /// Marks texels changed by a painter.
+    /// Marks texels changed by a painter (whoever writes through MutablePixels must call it, or Clear
+    /// will not restore those texels).
     void MarkDirty(const TexelRect& rect);
     /// Grows with every change, so a renderer can tell that an upload is due.
     uint64_t Version() const { return version_; }
@@ -72,7 +78,7 @@ public:
     std::span<const float> TableC() const { return tableC_; }
     std::span<const float> TableS() const { return tableS_; }
 
-private:
+  private:
     PaintableTexture(int width, int height, TexelMapping mapping, std::vector<uint8_t> rgba);
 
     int width_ = 0;
@@ -87,7 +93,7 @@ private:
     std::vector<float> tableC_;
     std::vector<float> tableS_;
     TexelRect dirty_;
-    TexelRect paintedSinceClear_;
+    std::vector<std::pair<int, int>> paintedRows_;  // per row: columns painted since the last Clear
     uint64_t version_ = 0;
 };
 
