@@ -528,12 +528,33 @@ Vec3 VoxelVolume::NormalAt(Vec3 worldPoint) const {
     const Vec3 f0 = glm::floor(p);
     const glm::ivec3 i0(f0);
     const Vec3 f = p - f0;
+    // The 4x4x4 samples around the cell, read straight from the chunk when they all lie in one.
+    float v[4][4][4];
+    const glm::ivec3 lo = i0 - 1;
+    const glm::ivec3 local = lo & (N - 1);
+    const bool inside = glm::all(glm::greaterThanEqual(lo, glm::ivec3(0))) &&
+                        glm::all(glm::lessThan(lo + 3, glm::ivec3(voxels_))) && local.x <= N - 4 &&
+                        local.y <= N - 4 && local.z <= N - 4;
+    const Chunk* chunk =
+        inside ? &chunks_v_[ChunkIndex(lo.x >> kChunkBits, lo.y >> kChunkBits, lo.z >> kChunkBits)] : nullptr;
+    for (int z = 0; z < 4; ++z) {
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                if (chunk != nullptr) {
+                    v[z][y][x] = chunk->data ? chunk->data[((local.z + z) * N + local.y + y) * N + local.x + x] : chunk->min;
+                } else {
+                    v[z][y][x] = Voxel(lo.x + x, lo.y + y, lo.z + z);
+                }
+            }
+        }
+    }
     Vec3 g(0.0f);
     for (int o = 0; o < 8; ++o) {
-        const glm::ivec3 s = i0 + glm::ivec3(o & 1, (o >> 1) & 1, (o >> 2) & 1);
-        const Vec3 grad{static_cast<float>(Voxel(s.x + 1, s.y, s.z) - Voxel(s.x - 1, s.y, s.z)),
-                        static_cast<float>(Voxel(s.x, s.y + 1, s.z) - Voxel(s.x, s.y - 1, s.z)),
-                        static_cast<float>(Voxel(s.x, s.y, s.z + 1) - Voxel(s.x, s.y, s.z - 1))};
+        const int x = 1 + (o & 1);
+        const int y = 1 + ((o >> 1) & 1);
+        const int z = 1 + ((o >> 2) & 1);
+        const Vec3 grad{v[z][y][x + 1] - v[z][y][x - 1], v[z][y + 1][x] - v[z][y - 1][x],
+                        v[z + 1][y][x] - v[z - 1][y][x]};
         const float w = ((o & 1) ? f.x : 1.0f - f.x) * (((o >> 1) & 1) ? f.y : 1.0f - f.y) *
                         (((o >> 2) & 1) ? f.z : 1.0f - f.z);
         g += grad * w;
@@ -622,13 +643,31 @@ std::optional<float> VoxelVolume::RayInVolume(Vec3 o, Vec3 d, float tMax) const 
     // A cell between samples: the first point where the trilinear value reaches the surface.
     auto visitCell = [&](glm::ivec3 cell, float tCell, float tExit) -> std::optional<float> {
         std::array<float, 8> c;
-        float cmin = 255.0f;
-        float cmax = 0.0f;
-        for (int k = 0; k < 8; ++k) {
-            const float v = Voxel(cell.x + (k & 1), cell.y + ((k >> 1) & 1), cell.z + ((k >> 2) & 1));
-            c[static_cast<size_t>(k)] = v;
-            cmin = std::min(cmin, v);
-            cmax = std::max(cmax, v);
+        const glm::ivec3 local = cell & (N - 1);
+        if (local.x < N - 1 && local.y < N - 1 && local.z < N - 1) {
+            // All eight corners in one chunk (most cells): read them straight from it.
+            const Chunk& chunk = chunks_v_[ChunkIndex(cell.x >> kChunkBits, cell.y >> kChunkBits, cell.z >> kChunkBits)];
+            if (!chunk.data) {
+                if (chunk.min < kVoxelSolidFrom) {
+                    return std::nullopt;
+                }
+                return tCell;
+            }
+            const uint8_t* b = chunk.data.get() + (local.z * N + local.y) * N + local.x;
+            c = {static_cast<float>(b[0]),         static_cast<float>(b[1]),
+                 static_cast<float>(b[N]),         static_cast<float>(b[N + 1]),
+                 static_cast<float>(b[N * N]),     static_cast<float>(b[N * N + 1]),
+                 static_cast<float>(b[N * N + N]), static_cast<float>(b[N * N + N + 1])};
+        } else {
+            for (int k = 0; k < 8; ++k) {
+                c[static_cast<size_t>(k)] = Voxel(cell.x + (k & 1), cell.y + ((k >> 1) & 1), cell.z + ((k >> 2) & 1));
+            }
+        }
+        float cmin = c[0];
+        float cmax = c[0];
+        for (int k = 1; k < 8; ++k) {
+            cmin = std::min(cmin, c[static_cast<size_t>(k)]);
+            cmax = std::max(cmax, c[static_cast<size_t>(k)]);
         }
         if (cmax < iso) {
             return std::nullopt;
@@ -647,7 +686,7 @@ std::optional<float> VoxelVolume::RayInVolume(Vec3 o, Vec3 d, float tMax) const 
             if (f(t) >= iso) {
                 float lo = prevT;
                 float hi = t;
-                for (int it = 0; it < 12; ++it) {
+                for (int it = 0; it < 8; ++it) {  // to 1/1000 of a cell
                     const float mid = 0.5f * (lo + hi);
                     (f(mid) >= iso ? hi : lo) = mid;
                 }
