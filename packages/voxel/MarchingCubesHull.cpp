@@ -154,33 +154,44 @@ void MeshChunk(const VoxelVolume& volume, int chunkIndex, HullMeshScratch& scrat
 
     auto edgeSlot = [](int x, int y, int z, int axis) { return ((z * M + y) * M + x) * 3 + axis; };
     // A vertex on every edge whose ends differ, before the cells: then the cells only look them up.
+    const float cell = volume.CellSize();
+    const float half = 0.5f * volume.Settings().sizeWorld;
     auto makeVertex = [&](int sx, int sy, int sz, int axis) {
         const int i0 = SampleIndex(sx, sy, sz);
         const int i1 = i0 + kStride[axis];
         const float v0 = s[i0];
         const float v1 = s[i1];
         const float t = (kVoxelIso - v0) / (v1 - v0);
-        Vec3 index(static_cast<float>(base.x + sx), static_cast<float>(base.y + sy),
-                   static_cast<float>(base.z + sz));
-        index[axis] += t;
-        auto gradient = [&](int i) {
-            return Vec3(static_cast<float>(s[i + 1]) - static_cast<float>(s[i - 1]),
-                        static_cast<float>(s[i + P]) - static_cast<float>(s[i - P]),
-                        static_cast<float>(s[i + P * P]) - static_cast<float>(s[i - P * P]));
-        };
-        const Vec3 g0 = gradient(i0);
-        const Vec3 g1 = gradient(i1);
-        Vec3 n = -(g0 + (g1 - g0) * t);
-        const float len2 = glm::dot(n, n);
+        // Position as VoxelCentre of the fractional index, in plain floats (same in every chunk).
+        float ix = static_cast<float>(base.x + sx);
+        float iy = static_cast<float>(base.y + sy);
+        float iz = static_cast<float>(base.z + sz);
+        (axis == 0 ? ix : axis == 1 ? iy : iz) += t;
+        // Gradients at both ends by central differences, blended; outward is against them.
+        const int g0x = s[i0 + 1] - s[i0 - 1];
+        const int g0y = s[i0 + P] - s[i0 - P];
+        const int g0z = s[i0 + P * P] - s[i0 - P * P];
+        const int g1x = s[i1 + 1] - s[i1 - 1];
+        const int g1y = s[i1 + P] - s[i1 - P];
+        const int g1z = s[i1 + P * P] - s[i1 - P * P];
+        float nx = -(static_cast<float>(g0x) + static_cast<float>(g1x - g0x) * t);
+        float ny = -(static_cast<float>(g0y) + static_cast<float>(g1y - g0y) * t);
+        float nz = -(static_cast<float>(g0z) + static_cast<float>(g1z - g0z) * t);
+        const float len2 = nx * nx + ny * ny + nz * nz;
         if (len2 > 1e-12f) {
-            n *= 1.0f / std::sqrt(len2);
+            const float inv = 1.0f / std::sqrt(len2);
+            nx *= inv;
+            ny *= inv;
+            nz *= inv;
         } else {
-            n = Vec3(0.0f);
-            n[axis] = v0 >= kVoxelIso ? 1.0f : -1.0f;  // toward the empty end
+            const float toEmpty = v0 >= kVoxelIso ? 1.0f : -1.0f;
+            nx = axis == 0 ? toEmpty : 0.0f;
+            ny = axis == 1 ? toEmpty : 0.0f;
+            nz = axis == 2 ? toEmpty : 0.0f;
         }
         const uint32_t id = vertexCount++;
-        positions[id] = volume.VoxelCentre(index);
-        normals[id] = n;
+        positions[id] = Vec3((ix + 0.5f) * cell - half, (iy + 0.5f) * cell - half, (iz + 0.5f) * cell - half);
+        normals[id] = Vec3(nx, ny, nz);
         edgeVertex[edgeSlot(sx, sy, sz, axis)] = id;
     };
     constexpr uint32_t kSampleBits = (1u << M) - 1;

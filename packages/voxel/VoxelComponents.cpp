@@ -55,6 +55,11 @@ void MarchingCubesHullComponent::OnDestroy() {
     OnDisable();
 }
 
+Mat4 MarchingCubesHullComponent::MeshToWorld() const {
+    VoxelVolumeComponent* v = volume.Get();
+    return v != nullptr ? v->GetNode().LocalToWorld() : Mat4(1.0f);
+}
+
 void MarchingCubesHullComponent::Flush() {
     if (VoxelVolumeComponent* v = volume.Get()) {
         hull_.Update(v->Volume(), meshThreads);

@@ -80,6 +80,10 @@ class MarchingCubesHullComponent : public Cloneable<MarchingCubesHullComponent>,
     /// Re-meshes what changed (the frame's flush phase).
     void Flush() override;
 
+    /// Where the renderer draws the chunk meshes: they are in the volume's frame, so this is the volume
+    /// node's model matrix (identity while no volume is set).
+    Mat4 MeshToWorld() const;
+
     MarchingCubesHull& Hull() { return hull_; }
     const MarchingCubesHull& Hull() const { return hull_; }
     void SetMaterial(MarchingCubesHull::Material material) { hull_.SetMaterial(std::move(material)); }

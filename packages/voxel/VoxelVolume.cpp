@@ -37,13 +37,20 @@ void MinMax(const uint8_t* data, uint8_t& outMin, uint8_t& outMax) {
 void FaceMinMax(const uint8_t* data, std::array<uint8_t, 3>& outMin, std::array<uint8_t, 3>& outMax) {
     outMin = {255, 255, 255};
     outMax = {0, 0, 0};
-    for (int a = 0; a < N; ++a) {
-        for (int b = 0; b < N; ++b) {
-            const uint8_t v[3] = {data[(a * N + b) * N], data[(a * N) * N + b], data[a * N + b]};
-            for (int f = 0; f < 3; ++f) {
-                outMin[f] = std::min(outMin[f], v[f]);
-                outMax[f] = std::max(outMax[f], v[f]);
-            }
+    for (int i = 0; i < N * N; ++i) {  // z = 0: the first N * N bytes
+        outMin[2] = std::min(outMin[2], data[i]);
+        outMax[2] = std::max(outMax[2], data[i]);
+    }
+    for (int z = 0; z < N; ++z) {
+        const uint8_t* row = data + z * N * N;  // y = 0 of each slice
+        for (int x = 0; x < N; ++x) {
+            outMin[1] = std::min(outMin[1], row[x]);
+            outMax[1] = std::max(outMax[1], row[x]);
+        }
+        for (int y = 0; y < N; ++y) {  // x = 0 of each row
+            const uint8_t v = data[(z * N + y) * N];
+            outMin[0] = std::min(outMin[0], v);
+            outMax[0] = std::max(outMax[0], v);
         }
     }
 }
@@ -51,26 +58,40 @@ void FaceMinMax(const uint8_t* data, std::array<uint8_t, 3>& outMin, std::array<
 // One bit per 4x4x4 sub-block of a chunk (bit z * 16 + y * 4 + x) that holds a solid voxel.
 uint64_t SolidBits(const uint8_t* data) {
     uint64_t bits = 0;
-    for (int z = 0; z < N; ++z) {
-        for (int y = 0; y < N; ++y) {
-            const uint8_t* row = data + (z * N + y) * N;
-            uint32_t top = 0;  // the top bit of each voxel of the row: solid
+    for (int zg = 0; zg < 4; ++zg) {
+        for (int yg = 0; yg < 4; ++yg) {
+            uint32_t top = 0;  // the top bit (solid) of every voxel of the 4x4 rows, OR-ed along y and z
+            for (int z = zg * 4; z < zg * 4 + 4; ++z) {
+                for (int y = yg * 4; y < yg * 4 + 4; ++y) {
+                    const uint8_t* row = data + (z * N + y) * N;
 #if defined(__SSE2__)
-            top = static_cast<uint32_t>(
-                _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row))));
+                    top |= static_cast<uint32_t>(
+                        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row))));
 #else
-            for (int x = 0; x < N; ++x) {
-                top |= static_cast<uint32_t>(row[x] >> 7) << x;
-            }
+                    for (int x = 0; x < N; ++x) {
+                        top |= static_cast<uint32_t>(row[x] >> 7) << x;
+                    }
 #endif
+                }
+            }
             for (int xg = 0; xg < 4; ++xg) {
                 if ((top >> (xg * 4)) & 0xF) {
-                    bits |= 1ull << ((z / 4) * 16 + (y / 4) * 4 + xg);
+                    bits |= 1ull << (zg * 16 + yg * 4 + xg);
                 }
             }
         }
     }
     return bits;
+}
+
+// Rounding without the C library's call (the volume's bounds keep these well inside int).
+inline int FloorToInt(float x) {
+    const int i = static_cast<int>(x);
+    return i - (static_cast<float>(i) > x ? 1 : 0);
+}
+inline int CeilToInt(float x) {
+    const int i = static_cast<int>(x);
+    return i + (static_cast<float>(i) < x ? 1 : 0);
 }
 
 inline uint64_t UniformSolidBits(uint8_t value) {
@@ -365,6 +386,7 @@ bool VoxelVolume::ModifySphere(Vec3 centreWorld, Quat /*rotation*/, float radius
     const int b = 1 << shift;  // voxels per cell of that depth
     const float h = 0.5f * static_cast<float>(b - 1);
     const int cellsAtDepth = voxels_ >> shift;
+    const float invB = 1.0f / static_cast<float>(b);  // a power of two: exact
 
     const Vec3 ci = VoxelIndexOf(Vec3(toVolume_ * Vec4(centreWorld, 1.0f)));
     const float ri = radiusWorld / (scale_ * cell_);
@@ -429,10 +451,8 @@ bool VoxelVolume::ModifySphere(Vec3 centreWorld, Quat /*rotation*/, float radius
                             continue;
                         }
                         const float w = std::sqrt(rem);
-                        const int jx0 = std::max(
-                            jLo.x, static_cast<int>(std::ceil((ci.x - w - h) / static_cast<float>(b))));
-                        const int jx1 = std::min(
-                            jHi.x, static_cast<int>(std::floor((ci.x + w - h) / static_cast<float>(b))));
+                        const int jx0 = std::max(jLo.x, CeilToInt((ci.x - w - h) * invB));
+                        const int jx1 = std::min(jHi.x, FloorToInt((ci.x + w - h) * invB));
                         if (jx1 < jx0) {
                             continue;
                         }
@@ -541,7 +561,9 @@ Vec3 VoxelVolume::NormalAt(Vec3 worldPoint) const {
         for (int y = 0; y < 4; ++y) {
             for (int x = 0; x < 4; ++x) {
                 if (chunk != nullptr) {
-                    v[z][y][x] = chunk->data ? chunk->data[((local.z + z) * N + local.y + y) * N + local.x + x] : chunk->min;
+                    v[z][y][x] = chunk->data
+                                     ? chunk->data[((local.z + z) * N + local.y + y) * N + local.x + x]
+                                     : chunk->min;
                 } else {
                     v[z][y][x] = Voxel(lo.x + x, lo.y + y, lo.z + z);
                 }
@@ -646,7 +668,8 @@ std::optional<float> VoxelVolume::RayInVolume(Vec3 o, Vec3 d, float tMax) const 
         const glm::ivec3 local = cell & (N - 1);
         if (local.x < N - 1 && local.y < N - 1 && local.z < N - 1) {
             // All eight corners in one chunk (most cells): read them straight from it.
-            const Chunk& chunk = chunks_v_[ChunkIndex(cell.x >> kChunkBits, cell.y >> kChunkBits, cell.z >> kChunkBits)];
+            const Chunk& chunk =
+                chunks_v_[ChunkIndex(cell.x >> kChunkBits, cell.y >> kChunkBits, cell.z >> kChunkBits)];
             if (!chunk.data) {
                 if (chunk.min < kVoxelSolidFrom) {
                     return std::nullopt;
@@ -660,7 +683,8 @@ std::optional<float> VoxelVolume::RayInVolume(Vec3 o, Vec3 d, float tMax) const 
                  static_cast<float>(b[N * N + N]), static_cast<float>(b[N * N + N + 1])};
         } else {
             for (int k = 0; k < 8; ++k) {
-                c[static_cast<size_t>(k)] = Voxel(cell.x + (k & 1), cell.y + ((k >> 1) & 1), cell.z + ((k >> 2) & 1));
+                c[static_cast<size_t>(k)] =
+                    Voxel(cell.x + (k & 1), cell.y + ((k >> 1) & 1), cell.z + ((k >> 2) & 1));
             }
         }
         float cmin = c[0];
