@@ -21,6 +21,10 @@ PaintableTextureComponent::PaintableTextureComponent(const PaintableTextureCompo
     }
 }
 
+PaintableTextureComponent::~PaintableTextureComponent() {
+    OnDisable();
+}
+
 void PaintableTextureComponent::OnEnable() {
     if (!registered_) {
         Registry().push_back(this);

@@ -18,6 +18,8 @@ class PaintableTextureComponent : public Cloneable<PaintableTextureComponent> {
     explicit PaintableTextureComponent(std::shared_ptr<PaintableTexture> texture)
         : texture(std::move(texture)) {}
     PaintableTextureComponent(const PaintableTextureComponent& other);
+    /// A world torn down with the engine sends no OnDisable: leave the registry here too.
+    ~PaintableTextureComponent() override;
 
     std::shared_ptr<PaintableTexture> texture;
 

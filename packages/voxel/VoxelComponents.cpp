@@ -35,6 +35,10 @@ PlanetGenerator& VoxelVolumeComponent::Generator() {
     return *generator_;
 }
 
+MarchingCubesHullComponent::~MarchingCubesHullComponent() {
+    OnDisable();
+}
+
 void MarchingCubesHullComponent::OnEnable() {
     if (!attached_) {
         Engine::Get().AttachSystem(*this);

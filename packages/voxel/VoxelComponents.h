@@ -71,6 +71,9 @@ class MarchingCubesHullComponent : public Cloneable<MarchingCubesHullComponent>,
         hull_.SetMaterial(other.hull_.GetMaterial());
     }
 
+    /// Detaches when the component goes without OnDisable (a world torn down with the engine).
+    ~MarchingCubesHullComponent() override;
+
     ComponentRef<VoxelVolumeComponent> volume;
     int meshThreads = 8;
 

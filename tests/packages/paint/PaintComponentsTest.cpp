@@ -48,5 +48,16 @@ TEST_F(PaintComponents, BrushesPaintEveryEnabledTextureTheyReachAndClearRestores
     EXPECT_FALSE(Painted(*nearSkin.texture));
 }
 
+// Used to leave a dangling texture in the brushes' list when the engine went away without disabling it.
+TEST(PaintComponentsTeardown, AnEngineGoingAwayLeavesNoTextureBehind) {
+    {
+        Engine engine(std::make_unique<HeadlessPlatform>(HeadlessSettings{}));
+        Node& skin = engine.world.CreateNode("skin");
+        skin.AddComponent<PaintableTextureComponent>(Skin());
+        EXPECT_EQ(PaintableTextureComponent::ActiveTargets().size(), 1u);
+    }
+    EXPECT_TRUE(PaintableTextureComponent::ActiveTargets().empty());
+}
+
 }  // namespace
 }  // namespace wb::test
