@@ -4,6 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace wb {
 namespace {
@@ -12,6 +15,9 @@ namespace {
 struct BrushColor {
     int r, g, b, a;
     std::array<std::array<uint8_t, 256>, 3> times;  // times[c][v] = v * colour[c] / 255
+#if defined(__SSE2__)
+    __m128i lanes;  // r, g, b, a in 16-bit lanes
+#endif
 };
 
 inline int Mix(int from, int to, int w) {
@@ -21,6 +27,39 @@ inline int Mix(int from, int to, int w) {
 // Blends one texel; `w` is the colour weight, `e` the erase weight (EraseScorched only).
 template <PaintBlendMode Mode>
 inline void Blend(uint8_t* px, const BrushColor& c, int w, int e) {
+#if defined(__SSE2__)
+    if constexpr (Mode != PaintBlendMode::Additive) {
+        // All four channels at once in 16-bit lanes: texel * (256 - weight) + target * weight stays
+        // below 65536, so unsigned 16-bit arithmetic is exact.
+        const __m128i zero = _mm_setzero_si128();
+        uint32_t packed;
+        std::memcpy(&packed, px, 4);
+        const __m128i p = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(packed)), zero);
+        __m128i target;
+        int alphaWeight = 0;
+        if constexpr (Mode == PaintBlendMode::Multiply || Mode == PaintBlendMode::EraseScorched) {
+            // round(texel * colour / 255) = (x + 128 + ((x + 128) >> 8)) >> 8 with x = texel * colour.
+            const __m128i x = _mm_add_epi16(_mm_mullo_epi16(p, c.lanes), _mm_set1_epi16(128));
+            target = _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+            if constexpr (Mode == PaintBlendMode::EraseScorched) {
+                target = _mm_and_si128(target, _mm_setr_epi16(-1, -1, -1, 0, 0, 0, 0, 0));  // alpha toward 0
+                alphaWeight = e;
+            }
+        } else {
+            target = c.lanes;
+            if constexpr (Mode == PaintBlendMode::Replace) {
+                alphaWeight = w;
+            }
+        }
+        const __m128i wv = _mm_shufflelo_epi16(_mm_cvtsi32_si128(w | (alphaWeight << 16)), _MM_SHUFFLE(1, 0, 0, 0));
+        const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), wv);
+        __m128i r = _mm_add_epi16(_mm_mullo_epi16(p, inv), _mm_mullo_epi16(target, wv));
+        r = _mm_srli_epi16(_mm_add_epi16(r, _mm_set1_epi16(128)), 8);
+        packed = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(r, zero)));
+        std::memcpy(px, &packed, 4);
+        return;
+    }
+#endif
     if constexpr (Mode == PaintBlendMode::Alpha) {
         px[0] = static_cast<uint8_t>(Mix(px[0], c.r, w));
         px[1] = static_cast<uint8_t>(Mix(px[1], c.g, w));
@@ -46,7 +85,16 @@ inline void Blend(uint8_t* px, const BrushColor& c, int w, int e) {
 
 BrushColor ColorOf(const BrushSettings& s) {
     auto channel = [](float c) { return static_cast<int>(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    BrushColor c{channel(s.color.x), channel(s.color.y), channel(s.color.z), channel(s.color.w), {}};
+    BrushColor c{channel(s.color.x), channel(s.color.y), channel(s.color.z), channel(s.color.w), {}
+#if defined(__SSE2__)
+                 ,
+                 _mm_setzero_si128()
+#endif
+    };
+#if defined(__SSE2__)
+    c.lanes = _mm_setr_epi16(static_cast<int16_t>(c.r), static_cast<int16_t>(c.g), static_cast<int16_t>(c.b),
+                             static_cast<int16_t>(c.a), 0, 0, 0, 0);
+#endif
     const int rgb[3] = {c.r, c.g, c.b};
     for (int k = 0; k < 3; ++k) {
         for (int v = 0; v < 256; ++v) {
@@ -255,7 +303,9 @@ int SphereBrush::Paint(std::span<const PaintTarget> targets, Vec3 worldPoint, Qu
         const float* tb = texture.TableB().data();
         const float* tc = texture.TableC().data();
         const float* ts = texture.TableS().data();
-        // Squared distances of a whole span at once (the compiler vectorises this), then the tables.
+        // Squared distances of a whole span at once (the compiler vectorises this; beyond the radius the
+        // index stops at the table's zero end), then the tables.
+        const float lutEnd = static_cast<float>(kLutSize);
         auto weighRow = [&](int32_t* idx, int n) {
             for (int i = 0; i < n; ++i) {
                 idx[i] = lutW[static_cast<size_t>(idx[i])] | (lutE[static_cast<size_t>(idx[i])] << 16);
@@ -269,8 +319,8 @@ int SphereBrush::Paint(std::span<const PaintTarget> targets, Vec3 worldPoint, Qu
                 for (int i = 0; i < n; ++i) {
                     const float dx = a * tc[x0 + i] - c.x;
                     const float dz = a * ts[x0 + i] - c.z;
-                    const float d2 = dx * dx + dy2 + dz * dz;
-                    w[i] = d2 < r2 ? static_cast<int32_t>(d2 * scale) : kLutSize;
+                    const float q = (dx * dx + dy2 + dz * dz) * scale;
+                    w[i] = static_cast<int32_t>(q < lutEnd ? q : lutEnd);
                 }
             } else {
                 const float cs = tc[y];
@@ -279,8 +329,8 @@ int SphereBrush::Paint(std::span<const PaintTarget> targets, Vec3 worldPoint, Qu
                 for (int i = 0; i < n; ++i) {
                     const float dx = ta[x0 + i] * cs - c.x;
                     const float dz = ta[x0 + i] * sn - c.z;
-                    const float d2 = dx * dx + dy2 + dz * dz;
-                    w[i] = d2 < r2 ? static_cast<int32_t>(d2 * scale) : kLutSize;
+                    const float q = (dx * dx + dy2 + dz * dz) * scale;
+                    w[i] = static_cast<int32_t>(q < lutEnd ? q : lutEnd);
                 }
             }
             weighRow(w, n);
