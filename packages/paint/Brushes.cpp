@@ -51,7 +51,8 @@ inline void Blend(uint8_t* px, const BrushColor& c, int w, int e) {
                 alphaWeight = w;
             }
         }
-        const __m128i wv = _mm_shufflelo_epi16(_mm_cvtsi32_si128(w | (alphaWeight << 16)), _MM_SHUFFLE(1, 0, 0, 0));
+        const __m128i wv =
+            _mm_shufflelo_epi16(_mm_cvtsi32_si128(w | (alphaWeight << 16)), _MM_SHUFFLE(1, 0, 0, 0));
         const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), wv);
         __m128i r = _mm_add_epi16(_mm_mullo_epi16(p, inv), _mm_mullo_epi16(target, wv));
         r = _mm_srli_epi16(_mm_add_epi16(r, _mm_set1_epi16(128)), 8);
@@ -85,7 +86,11 @@ inline void Blend(uint8_t* px, const BrushColor& c, int w, int e) {
 
 BrushColor ColorOf(const BrushSettings& s) {
     auto channel = [](float c) { return static_cast<int>(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    BrushColor c{channel(s.color.x), channel(s.color.y), channel(s.color.z), channel(s.color.w), {}
+    BrushColor c{channel(s.color.x),
+                 channel(s.color.y),
+                 channel(s.color.z),
+                 channel(s.color.w),
+                 {}
 #if defined(__SSE2__)
                  ,
                  _mm_setzero_si128()
@@ -390,12 +395,20 @@ int DecalBrush::Paint(std::span<const PaintTarget> targets, Vec3 worldPoint, Qua
             const float* xs = sphere ? ts + x0 : ta + x0;
             const float kc = sphere ? rowA : rowC;
             const float ks = sphere ? rowA : rowS;
+            float* __restrict u = us.data();
+            float* __restrict v = vs.data();
+            float* __restrict depthOf = cs.data();
+            const float cx = c.x;
+            const float cz = c.z;
+            const Vec3 axX = ax;
+            const Vec3 axY = ay;
+            const Vec3 axZ = az;
             for (int i = 0; i < n; ++i) {
-                const float dx = kc * xc[i] - c.x;
-                const float dz = ks * xs[i] - c.z;
-                us[i] = dx * ax.x + py * ax.y + dz * ax.z;
-                vs[i] = dx * ay.x + py * ay.y + dz * ay.z;
-                cs[i] = dx * az.x + py * az.y + dz * az.z;
+                const float dx = kc * xc[i] - cx;
+                const float dz = ks * xs[i] - cz;
+                u[i] = dx * axX.x + py * axX.y + dz * axX.z;
+                v[i] = dx * axY.x + py * axY.y + dz * axY.z;
+                depthOf[i] = dx * axZ.x + py * axZ.y + dz * axZ.z;
             }
             for (int i = 0; i < n; ++i) {
                 w[i] = 0;
