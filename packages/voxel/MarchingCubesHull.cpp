@@ -228,8 +228,11 @@ void MeshChunk(const VoxelVolume& volume, int chunkIndex, HullMeshScratch& scrat
                 const uint32_t* cellSlots = edgeVertex + edgeSlot(x, y, z, 0);
                 const int32_t* offsets = slots.offset[config].data();
                 const int count = slots.count[config];
-                for (int k = 0; k < count; ++k) {
-                    indices[indexCount + static_cast<size_t>(k)] = cellSlots[offsets[k]];
+                uint32_t* out = indices + indexCount;
+                for (int k = 0; k < count; k += 3) {  // a triangle at a time
+                    out[k] = cellSlots[offsets[k]];
+                    out[k + 1] = cellSlots[offsets[k + 1]];
+                    out[k + 2] = cellSlots[offsets[k + 2]];
                 }
                 indexCount += static_cast<size_t>(count);
             }
