@@ -35,24 +35,30 @@ void MinMax(const uint8_t* data, uint8_t& outMin, uint8_t& outMax) {
 // Bounds of each low face (x = 0, y = 0, z = 0): the only samples of a chunk that the cells of the
 // chunks below it read.
 void FaceMinMax(const uint8_t* data, std::array<uint8_t, 3>& outMin, std::array<uint8_t, 3>& outMax) {
-    outMin = {255, 255, 255};
-    outMax = {0, 0, 0};
+    // Locals rather than the arrays, so the loops vectorise.
+    uint8_t zMin = 255;
+    uint8_t zMax = 0;
     for (int i = 0; i < N * N; ++i) {  // z = 0: the first N * N bytes
-        outMin[2] = std::min(outMin[2], data[i]);
-        outMax[2] = std::max(outMax[2], data[i]);
+        zMin = std::min(zMin, data[i]);
+        zMax = std::max(zMax, data[i]);
     }
+    uint8_t yMin = 255;
+    uint8_t yMax = 0;
+    uint8_t xMin = 255;
+    uint8_t xMax = 0;
     for (int z = 0; z < N; ++z) {
-        const uint8_t* row = data + z * N * N;  // y = 0 of each slice
-        for (int x = 0; x < N; ++x) {
-            outMin[1] = std::min(outMin[1], row[x]);
-            outMax[1] = std::max(outMax[1], row[x]);
+        const uint8_t* slice = data + z * N * N;
+        for (int x = 0; x < N; ++x) {  // y = 0 of the slice
+            yMin = std::min(yMin, slice[x]);
+            yMax = std::max(yMax, slice[x]);
         }
         for (int y = 0; y < N; ++y) {  // x = 0 of each row
-            const uint8_t v = data[(z * N + y) * N];
-            outMin[0] = std::min(outMin[0], v);
-            outMax[0] = std::max(outMax[0], v);
+            xMin = std::min(xMin, slice[y * N]);
+            xMax = std::max(xMax, slice[y * N]);
         }
     }
+    outMin = {xMin, yMin, zMin};
+    outMax = {xMax, yMax, zMax};
 }
 
 // One bit per 4x4x4 sub-block of a chunk (bit z * 16 + y * 4 + x) that holds a solid voxel.
