@@ -115,13 +115,48 @@ float DistanceToHull(const MarchingCubesHull& hull, const VoxelVolume& volume, V
 }
 
 TEST(MarchingCubesTables, EveryCaseIsClosedAndOriented) {
-    // Each case's triangles, seen alone, form surfaces whose boundary lies on the cube's faces only: an
-    // edge between two vertices not on a common face is used exactly twice, in opposite directions.
+    // Within a cell, a segment between two vertices is either on a cube face (the boundary shared with
+    // the neighbour, used once) or inside the cell (used twice, in opposite directions).
     const auto& cases = mc::Cases();
+    const auto& edges = mc::Edges();
+    auto faces = [&](int e) {
+        // Bit f * 2 + side: the cube edge lies on face (axis f, side).
+        unsigned bits = 0;
+        for (int f = 0; f < 3; ++f) {
+            if (f == edges[e].axis) {
+                continue;
+            }
+            bits |= 1u << (f * 2 + ((edges[e].origin >> f) & 1));
+        }
+        return bits;
+    };
     EXPECT_EQ(cases[0].triangleCount, 0);
     EXPECT_EQ(cases[255].triangleCount, 0);
     for (int config = 1; config < 255; ++config) {
-        EXPECT_GT(cases[config].triangleCount, 0) << config;
+        const mc::Case& c = cases[config];
+        ASSERT_GT(c.triangleCount, 0) << config;
+        std::map<std::pair<int, int>, int> directed;
+        for (int t = 0; t < c.triangleCount; ++t) {
+            for (int k = 0; k < 3; ++k) {
+                ++directed[{c.edges[t * 3 + k], c.edges[t * 3 + (k + 1) % 3]}];
+            }
+        }
+        for (const auto& [edge, count] : directed) {
+            const int back =
+                directed.count({edge.second, edge.first}) ? directed.at({edge.second, edge.first}) : 0;
+            EXPECT_EQ(count, 1) << config;
+            if (back == 0) {
+                EXPECT_NE(faces(edge.first) & faces(edge.second), 0u)
+                    << "an open edge inside cell " << config;
+            }
+        }
+        // Vertices sit on edges whose ends differ.
+        for (int k = 0; k < c.triangleCount * 3; ++k) {
+            const mc::Edge e = edges[c.edges[k]];
+            const bool a = (config >> e.origin) & 1;
+            const bool b = (config >> (e.origin | (1 << e.axis))) & 1;
+            EXPECT_NE(a, b) << config;
+        }
     }
 }
 
