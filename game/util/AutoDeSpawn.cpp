@@ -5,10 +5,14 @@
 
 namespace wb {
 
-void AutoDeSpawn::OnEnable() { StartRoutine(ieDespawn()); }
+void AutoDeSpawn::OnEnable() {
+    StartRoutine(ieDespawn());
+}
 
 // A node returned early by other code must not receive this stale return after it is handed out again.
-void AutoDeSpawn::OnDisable() { StopAllRoutines(); }
+void AutoDeSpawn::OnDisable() {
+    StopAllRoutines();
+}
 
 Routine AutoDeSpawn::ieDespawn() {
     if (ignoreTimescale) {

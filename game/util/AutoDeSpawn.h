@@ -6,7 +6,7 @@ namespace wb {
 
 /// Returns its node to its pool `timeDelay` seconds after it is enabled.
 class AutoDeSpawn : public Cloneable<AutoDeSpawn, Behaviour> {
-public:
+  public:
     float timeDelay = 1.0f;
     /// Wait in real time, so that the pause (time scale 0) does not hold the return back.
     bool ignoreTimescale = false;
@@ -16,7 +16,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     Routine ieDespawn();
 };
 

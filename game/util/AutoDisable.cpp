@@ -4,9 +4,13 @@
 
 namespace wb {
 
-void AutoDisable::OnEnable() { StartRoutine(ieDisable()); }
+void AutoDisable::OnEnable() {
+    StartRoutine(ieDisable());
+}
 
-void AutoDisable::OnDisable() { StopAllRoutines(); }
+void AutoDisable::OnDisable() {
+    StopAllRoutines();
+}
 
 Routine AutoDisable::ieDisable() {
     if (ignoreTimescale) {

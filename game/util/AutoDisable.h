@@ -6,14 +6,14 @@ namespace wb {
 
 /// Deactivates its node `timeDelay` seconds after it is enabled (without returning it to a pool).
 class AutoDisable : public Cloneable<AutoDisable, Behaviour> {
-public:
+  public:
     float timeDelay = 1.0f;
     bool ignoreTimescale = false;
 
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     Routine ieDisable();
 };
 

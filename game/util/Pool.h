@@ -12,7 +12,7 @@ namespace wb {
 /// The instances of one template: a last-in, first-out stack of free instances and a counter that
 /// names new ones "<template> (<n>)".
 class Pool {
-public:
+  public:
     Pool(TemplatePtr prefab, int initialQuantity);
 
     Node& Spawn(Vec3 position, Quat rotation);

@@ -8,7 +8,7 @@ class Pool;
 
 /// Marks an instance as belonging to its pool for its whole life.
 class PoolMember : public Cloneable<PoolMember, Behaviour> {
-public:
+  public:
     Pool* myPool = nullptr;
     /// Set while the instance sits on its pool's free stack, so that a forced return cannot push it twice.
     bool inFreeStack = false;

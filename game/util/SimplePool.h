@@ -14,7 +14,7 @@ class Node;
 /// Per-template pools of instances. Weapons, effects, sound emitters and popups are never destroyed during
 /// play: they are taken from here and returned here.
 class SimplePool {
-public:
+  public:
     static constexpr int DEFAULT_POOL_SIZE = 3;
 
     /// Creates the template's pool unless it has one (an empty template does nothing).
@@ -26,7 +26,7 @@ public:
     /// The instance handed out by the latest Spawn of the template, unless any instance went back since.
     static Node* GetLastActiveobj(const TemplatePtr& prefab);
 
-private:
+  private:
     static std::unordered_map<const Template*, std::unique_ptr<Pool>>& pools();
 };
 

@@ -9,7 +9,7 @@ namespace wb {
 
 /// Instantiates its templates once per process run, on its first frame.
 class SpawnOnceGameobject : public Cloneable<SpawnOnceGameobject, Behaviour> {
-public:
+  public:
     std::vector<TemplatePtr> prefabs;
     /// Shared by every instance of the behaviour for the whole run.
     static inline bool isSpawned = false;

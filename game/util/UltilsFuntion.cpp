@@ -4,6 +4,8 @@
 
 namespace wb {
 
-std::string UltilsFuntion::LoadTextFile(std::string_view path) { return Resources::LoadText(path).value_or(""); }
+std::string UltilsFuntion::LoadTextFile(std::string_view path) {
+    return Resources::LoadText(path).value_or("");
+}
 
 }  // namespace wb

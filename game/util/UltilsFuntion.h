@@ -7,7 +7,7 @@ namespace wb {
 
 /// Stateless helpers for resources.
 class UltilsFuntion {
-public:
+  public:
     /// The whole text of the text resource at `path`, or "" when there is none.
     static std::string LoadTextFile(std::string_view path);
 };
