@@ -129,7 +129,7 @@ void ParticleSystem::Simulate(float dt) {
             ++nextBurst_;
         }
     }
-    if (!main.loop && t1 >= main.duration) {
+    if (!main.loop && t1 >= main.duration - 1e-4f) {  // frame steps summed in float fall just short
         emitting_ = false;
     }
 }

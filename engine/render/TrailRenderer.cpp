@@ -24,8 +24,11 @@ void TrailRenderer::Sample(double now) {
         return;
     }
     const Vec3 here = GetNode().Position();
-    if (points_.empty() || glm::length(here - points_.back().position) >= minVertexDistance) {
+    // Measured from the last point added, so a node that stands still lets its trail run out.
+    if (!hasLast_ || glm::length(here - last_) >= minVertexDistance) {
         points_.push_back(Point{here, now});
+        last_ = here;
+        hasLast_ = true;
     }
 }
 

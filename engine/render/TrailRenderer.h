@@ -29,7 +29,10 @@ public:
         Vec3 position;
         double born;
     };
-    void Clear() { points_.clear(); }
+    void Clear() {
+        points_.clear();
+        hasLast_ = false;
+    }
     int PositionCount() const { return static_cast<int>(points_.size()); }
     const std::deque<Point>& Points() const { return points_; }
 
@@ -42,6 +45,8 @@ public:
 
 private:
     std::deque<Point> points_;
+    Vec3 last_{0.0f};
+    bool hasLast_ = false;
 };
 
 }  // namespace wb
