@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "AppProcess.h"
+#include "engine/Engine.h"
+#include "engine/platform/SdlPlatform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Node.h"
+#include "game/util/UltilsFuntion.h"
+
+namespace wb::test {
+namespace {
+
+// These tests need a GL context: the first one runs the rest of this file again in a child process
+// under Xvfb (Mesa's software GL), where WB_GL_CHILD is set.
+bool InGlChild() { return std::getenv("WB_GL_CHILD") != nullptr; }
+
+TEST(GlUnderXvfb, RunsTheGpuTestsInAChild) {
+    if (InGlChild()) {
+        GTEST_SKIP() << "this is the child";
+    }
+    if (!OnPath("xvfb-run")) {
+        GTEST_SKIP() << "xvfb-run is not installed (scripts/setup installs it)";
+    }
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    EXPECT_EQ(RunUnderXvfb("env WB_GL_CHILD=1 " + self + " --gtest_filter='GlGpu.*' --gtest_brief=1"), 0);
+}
+
+class GlGpu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!InGlChild()) {
+            GTEST_SKIP() << "runs in the Xvfb child of GlUnderXvfb";
+        }
+        SdlSettings settings;
+        settings.width = 320;
+        settings.height = 200;
+        settings.vsync = false;
+        engine_ = std::make_unique<Engine>(std::make_unique<SdlPlatform>(settings));
+        renderer_ = &engine_->AddSystem<RenderSystem>(true);
+    }
+    void TearDown() override {
+        RenderTexture::active = nullptr;
+        engine_.reset();
+    }
+
+    /// A camera at -z looking at +z into its own target.
+    Camera& TargetCamera(const RenderTexturePtr& target) {
+        Node& node = engine_->world.CreateNode("Camera");
+        node.SetPosition(Vec3(0.0f, 0.0f, -10.0f));
+        Camera& camera = node.AddComponent<Camera>();
+        camera.clearFlags = CameraClearFlags::SolidColor;
+        camera.backgroundColor = Color(1.0f, 0.0f, 0.0f, 1.0f);
+        camera.targetTexture = target;
+        return camera;
+    }
+
+    std::unique_ptr<Engine> engine_;
+    RenderSystem* renderer_ = nullptr;
+};
+
+TEST_F(GlGpu, ToTexture2DReadsTheGpuTargetExactlyAndLeavesItActive) {
+    auto target = std::make_shared<RenderTexture>(64, 32);
+    TargetCamera(target);
+    // A unit quad, clockwise seen from the camera, at +x of the centre: it must land right of centre.
+    auto quad = std::make_shared<Mesh>("Quad");
+    quad->SetVertices({Vec3(0.0f, -1.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f), Vec3(2.0f, 1.0f, 0.0f), Vec3(2.0f, -1.0f, 0.0f)});
+    quad->SetIndices({0, 1, 2, 0, 2, 3});
+    auto green = std::make_shared<Material>(shaders::kUnlit);
+    green->SetColor("_Color", Color(0.0f, 1.0f, 0.0f, 1.0f));
+    Node& quadNode = engine_->world.CreateNode("Quad");
+    quadNode.AddComponent<MeshFilter>(quad);
+    quadNode.AddComponent<MeshRenderer>(green);
+    engine_->Frame();
+    EXPECT_GE(renderer_->Stats().drawCalls, 1);
+
+    RenderTexture other(4, 4);
+    RenderTexture::active = &other;
+    const auto texture = UltilsFuntion::ToTexture2D(*target);
+    EXPECT_EQ(RenderTexture::active, target.get());
+    ASSERT_EQ(texture->Width(), 64);
+    ASSERT_EQ(texture->Height(), 32);
+    const std::vector<uint8_t> direct = target->ReadBack(RectInt{0, 0, 64, 32});
+    EXPECT_TRUE(std::equal(direct.begin(), direct.end(), texture->GetPixels32().begin()));
+    EXPECT_EQ(texture->GetPixel(2, 2), Color(1.0f, 0.0f, 0.0f, 1.0f));        // cleared red on the left
+    EXPECT_EQ(texture->GetPixel(36, 16), Color(0.0f, 1.0f, 0.0f, 1.0f));      // the quad right of centre
+    EXPECT_EQ(texture->GetPixel(28, 16), Color(1.0f, 0.0f, 0.0f, 1.0f));      // and not left of it
+}
+
+TEST_F(GlGpu, ChangedMeshesAndTexelsReachTheGpuTheSameFrame) {
+    auto target = std::make_shared<RenderTexture>(32, 32);
+    TargetCamera(target);
+    auto quad = std::make_shared<Mesh>("Quad");
+    quad->MarkDynamic();
+    quad->SetVertices({Vec3(-5.0f, -5.0f, 0.0f), Vec3(-5.0f, 5.0f, 0.0f), Vec3(5.0f, 5.0f, 0.0f), Vec3(5.0f, -5.0f, 0.0f)});
+    quad->SetUVs({Vec2(0, 0), Vec2(0, 1), Vec2(1, 1), Vec2(1, 0)});
+    quad->SetIndices({0, 1, 2, 0, 2, 3});
+    auto skin = std::make_shared<Texture2D>(4, 4, false);
+    skin->filterMode = FilterMode::Point;
+    skin->Fill(Color(0.0f, 0.0f, 1.0f, 1.0f));
+    skin->Apply();
+    auto material = std::make_shared<Material>(shaders::kUnlit);
+    material->SetMainTexture(skin);
+    Node& node = engine_->world.CreateNode("Quad");
+    node.AddComponent<MeshRenderer>(material).mesh = quad;
+    engine_->Frame();
+    EXPECT_EQ(UltilsFuntion::ToTexture2D(*target)->GetPixel(16, 16), Color(0.0f, 0.0f, 1.0f, 1.0f));
+
+    // Paint one texel and move the mesh away from the centre in the same frame as the draw, the way the
+    // voxel hull and painted skins change in their flush.
+    int hook = RenderWorld::Get().AddBeforeRender([&] {
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                skin->SetPixel(x, y, Color(1.0f, 1.0f, 0.0f, 1.0f));
+            }
+        }
+        skin->ApplyRegion(RectInt{0, 0, 4, 4});
+    });
+    engine_->Frame();
+    EXPECT_EQ(UltilsFuntion::ToTexture2D(*target)->GetPixel(16, 16), Color(1.0f, 1.0f, 0.0f, 1.0f));
+    RenderWorld::Get().RemoveBeforeRender(hook);
+    hook = RenderWorld::Get().AddBeforeRender([&] {
+        const Vec3 moved[] = {Vec3(10.0f, -5.0f, 0.0f), Vec3(10.0f, 5.0f, 0.0f), Vec3(20.0f, 5.0f, 0.0f), Vec3(20.0f, -5.0f, 0.0f)};
+        quad->SetVertexRange(0, moved);
+    });
+    engine_->Frame();
+    EXPECT_EQ(UltilsFuntion::ToTexture2D(*target)->GetPixel(16, 16), Color(1.0f, 0.0f, 0.0f, 1.0f));
+    RenderWorld::Get().RemoveBeforeRender(hook);
+}
+
+}  // namespace
+}  // namespace wb::test
