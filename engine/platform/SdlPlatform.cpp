@@ -132,6 +132,11 @@ void SdlPlatform::SetFullscreen(bool fullscreen) {
     }
 }
 
+std::string SdlPlatform::VideoDriver() const {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr ? driver : "";
+}
+
 void SdlPlatform::Schedule(int64_t frame, std::function<void(InputState&)> event) {
     scheduled_.emplace(frame, std::move(event));
 }

@@ -41,6 +41,9 @@ public:
     void SetFullscreen(bool fullscreen) override;
     bool IsFullscreen() const override { return fullscreen_; }
 
+    /// The SDL video driver in use ("x11", "wayland", "offscreen", ...).
+    std::string VideoDriver() const;
+
     /// Runs `event` on the input at the start of frame `frame` (1 is the first frame), after real events.
     void Schedule(int64_t frame, std::function<void(InputState&)> event);
 

@@ -77,6 +77,12 @@ RenderSystem::~RenderSystem() {
     device_.reset();
 }
 
+void RenderSystem::WaitForGpu() {
+    if (device_) {
+        device_->Finish();
+    }
+}
+
 void RenderSystem::Advance(float dt, double now) {
     RenderWorld& world = RenderWorld::Get();
     const auto systems = world.particleSystems;

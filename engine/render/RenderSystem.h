@@ -34,6 +34,9 @@ public:
 
     void Render() override;
 
+    /// Blocks until the GPU finished every command so far (benchmarks keep GPU time out of CPU figures).
+    void WaitForGpu();
+
     const RenderStats& Stats() const { return stats_; }
     bool HasGpu() const { return device_ != nullptr; }
     /// Asks for the window's pixels at the end of the next rendered frame; Screenshot() then holds them.

@@ -486,6 +486,8 @@ std::vector<uint8_t> GlDevice::ReadPixels(const RenderTexture* target, RectInt r
     return out;
 }
 
+void GlDevice::Finish() { glFinish(); }
+
 std::vector<uint8_t> GlDevice::ReadWindow(int width, int height) {
     glFinish();
     return ReadPixels(nullptr, RectInt{0, 0, width, height});

@@ -55,6 +55,8 @@ public:
     /// Pixels of the window's back buffer, rows bottom-up.
     std::vector<uint8_t> ReadWindow(int width, int height);
 
+    void Finish();
+
     int DrawCalls() const { return drawCalls_; }
     void ResetStats() { drawCalls_ = 0; }
 
