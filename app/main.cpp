@@ -22,7 +22,8 @@ constexpr std::string_view kUsage =
     "worldbreaker [options]\n"
     "  --headless            run without a window (fixed time step)\n"
     "  --frames N            stop after N frames\n"
-    "  --sandbox             the developer sandbox: drag to orbit, click to carve, hold Space for the laser,\n"
+    "  --sandbox             the developer sandbox: drag to orbit, click to carve, hold Space for the "
+    "laser,\n"
     "                        R resets the planet\n"
     "  --screenshot PATH     write the last frame as PNG to PATH (needs a window; default 60 frames)\n"
     "  --size WxH            window size in pixels (default 1280x720)\n"
@@ -151,8 +152,8 @@ void WriteScreenshot(const wb::RenderSystem& renderer, const std::string& path) 
     if (!out) {
         throw std::runtime_error("could not write " + path);
     }
-    wb::Log::Info("Screenshot " + std::to_string(shot.width) + "x" + std::to_string(shot.height) + " written to " +
-                  path);
+    wb::Log::Info("Screenshot " + std::to_string(shot.width) + "x" + std::to_string(shot.height) +
+                  " written to " + path);
 }
 
 }  // namespace
@@ -163,7 +164,8 @@ int main(int argc, char** argv) {
         std::unique_ptr<wb::Platform> platform;
         if (options.headless) {
             wb::HeadlessSettings settings;
-            settings.screenSize = wb::Vec2(static_cast<float>(options.width), static_cast<float>(options.height));
+            settings.screenSize =
+                wb::Vec2(static_cast<float>(options.width), static_cast<float>(options.height));
             settings.safeArea = {0.0f, 0.0f, settings.screenSize.x, settings.screenSize.y};
             auto headless = std::make_unique<wb::HeadlessPlatform>(settings);
             ScheduleScript(*headless, options);

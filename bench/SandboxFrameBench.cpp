@@ -100,7 +100,8 @@ void BM_SandboxFrameCpu(benchmark::State& state) {
         engine->GetPlatform().EndFrame(-1);
         renderer.WaitForGpu();
     }
-    state.counters["wall_ms"] = 1000.0 * wallSeconds / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    state.counters["wall_ms"] =
+        1000.0 * wallSeconds / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     state.counters["draw_calls"] = renderer.Stats().drawCalls;
     state.counters["particles"] = renderer.Stats().particles;
     Log::SetQuiet(false);

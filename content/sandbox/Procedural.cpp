@@ -16,7 +16,9 @@ float Hash(glm::ivec3 c) {
     return static_cast<float>(h & 0xffffffu) / 16777215.0f;
 }
 
-Vec3 Mix(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+Vec3 Mix(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * t;
+}
 float Smooth(float e0, float e1, float x) {
     const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
     return t * t * (3.0f - 2.0f * t);

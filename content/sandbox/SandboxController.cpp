@@ -20,7 +20,9 @@ T* ComponentOn(const NodeRef& ref) {
 
 }  // namespace
 
-void SandboxController::Start() { PlaceCamera(); }
+void SandboxController::Start() {
+    PlaceCamera();
+}
 
 void SandboxController::PlaceCamera() {
     Node& node = GetNode();

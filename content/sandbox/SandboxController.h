@@ -17,7 +17,7 @@ class SandboxPlanet;
 /// The sandbox's input: drag to orbit the camera around the planet, click to blast a crater, hold Space
 /// for a laser that burns a trench under the pointer, R to reset the planet.
 class SandboxController : public Cloneable<SandboxController, Behaviour> {
-public:
+  public:
     float distance = 41.0f;
     float yawDegrees = 0.0f;
     float pitchDegrees = 10.0f;
@@ -39,7 +39,7 @@ public:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     void PlaceCamera();
     void UpdateLaser(Camera& camera, SandboxPlanet& body);
 

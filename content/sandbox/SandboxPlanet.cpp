@@ -54,9 +54,13 @@ std::optional<PlanetHit> SandboxPlanet::Raycast(const Ray& ray, float maxDistanc
     return PlanetHit{point, SafeNormalize(point - centre), t};
 }
 
-void SandboxPlanet::Crater(Vec3 point, float craterRadius) { PaintScorch(point, craterRadius * 0.8f, craterRadius * 1.5f); }
+void SandboxPlanet::Crater(Vec3 point, float craterRadius) {
+    PaintScorch(point, craterRadius * 0.8f, craterRadius * 1.5f);
+}
 
-void SandboxPlanet::Burn(Vec3 point, float burnRadius) { PaintScorch(point, burnRadius * 0.7f, burnRadius * 1.6f); }
+void SandboxPlanet::Burn(Vec3 point, float burnRadius) {
+    PaintScorch(point, burnRadius * 0.7f, burnRadius * 1.6f);
+}
 
 void SandboxPlanet::ResetPlanet() {
     skin_->SetPixels32(skinOriginal_);
@@ -78,7 +82,8 @@ void SandboxPlanet::PaintScorch(Vec3 worldPoint, float holeRadius, float rimRadi
     auto pixels = skin_->MutablePixels();
     for (int y = y0; y <= y1; ++y) {
         for (int x = 0; x < width; ++x) {
-            const Vec3 d = EquirectDirection((static_cast<float>(x) + 0.5f) / width, (static_cast<float>(y) + 0.5f) / height);
+            const Vec3 d = EquirectDirection((static_cast<float>(x) + 0.5f) / width,
+                                             (static_cast<float>(y) + 0.5f) / height);
             const float distance = std::acos(std::clamp(glm::dot(d, local), -1.0f, 1.0f)) * radius;
             if (distance > rimRadius) {
                 continue;

@@ -20,7 +20,7 @@ struct PlanetHit {
 /// The sandbox's destructible planet: a hull that shows molten rock where it is cut and a painted skin
 /// over it. Craters burn the skin away (scorched rim) and carve the body.
 class SandboxPlanet : public Cloneable<SandboxPlanet, Behaviour> {
-public:
+  public:
     float radius = 8.0f;
 
     SandboxPlanet() = default;
@@ -39,7 +39,7 @@ public:
 
     const std::shared_ptr<Texture2D>& Skin() const { return skin_; }
 
-private:
+  private:
     void PaintScorch(Vec3 worldPoint, float holeRadius, float rimRadius);
 
     std::shared_ptr<Texture2D> skin_;

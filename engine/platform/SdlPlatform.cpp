@@ -21,27 +21,43 @@ Key MapKey(SDL_Keycode code) {
         return static_cast<Key>(static_cast<int>(Key::F1) + (code - SDLK_F1));
     }
     switch (code) {
-        case SDLK_SPACE: return Key::Space;
-        case SDLK_ESCAPE: return Key::Escape;
-        case SDLK_RETURN: return Key::Return;
-        case SDLK_TAB: return Key::Tab;
-        case SDLK_BACKSPACE: return Key::Backspace;
-        case SDLK_LEFT: return Key::Left;
-        case SDLK_RIGHT: return Key::Right;
-        case SDLK_UP: return Key::Up;
-        case SDLK_DOWN: return Key::Down;
-        case SDLK_LSHIFT: return Key::LeftShift;
-        case SDLK_LCTRL: return Key::LeftControl;
-        default: return Key::Unknown;
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_ESCAPE:
+            return Key::Escape;
+        case SDLK_RETURN:
+            return Key::Return;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_LSHIFT:
+            return Key::LeftShift;
+        case SDLK_LCTRL:
+            return Key::LeftControl;
+        default:
+            return Key::Unknown;
     }
 }
 
 int MapButton(uint8_t button) {
     switch (button) {
-        case SDL_BUTTON_LEFT: return 0;
-        case SDL_BUTTON_RIGHT: return 1;
-        case SDL_BUTTON_MIDDLE: return 2;
-        default: return -1;
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        default:
+            return -1;
     }
 }
 
@@ -54,7 +70,8 @@ struct SdlPlatform::Handles {
     double counterFrequency = 1.0;
 };
 
-SdlPlatform::SdlPlatform(SdlSettings settings) : sdl_(std::make_unique<Handles>()), settings_(std::move(settings)) {
+SdlPlatform::SdlPlatform(SdlSettings settings)
+    : sdl_(std::make_unique<Handles>()), settings_(std::move(settings)) {
     // A finger must never also move the mouse (and the mouse must not fake touches): the game reads both.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -97,7 +114,8 @@ SdlPlatform::SdlPlatform(SdlSettings settings) : sdl_(std::make_unique<Handles>(
     }
     SDL_GL_GetDrawableSize(sdl_->window, &drawableWidth_, &drawableHeight_);
     float ddpi = 0.0f;
-    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(sdl_->window), &ddpi, nullptr, nullptr) == 0 && ddpi > 0.0f) {
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(sdl_->window), &ddpi, nullptr, nullptr) == 0 &&
+        ddpi > 0.0f) {
         dpi_ = ddpi;
     }
     sdl_->counterStart = SDL_GetPerformanceCounter();
@@ -168,7 +186,8 @@ void SdlPlatform::HandleEvent(const void* sdlEvent, InputState& input) {
     const auto toPixels = [&](int x, int y) {
         const float sx = static_cast<float>(drawableWidth_) / static_cast<float>(std::max(windowWidth, 1));
         const float sy = static_cast<float>(drawableHeight_) / static_cast<float>(std::max(windowHeight, 1));
-        return Vec2(static_cast<float>(x) * sx, static_cast<float>(drawableHeight_) - static_cast<float>(y) * sy);
+        return Vec2(static_cast<float>(x) * sx,
+                    static_cast<float>(drawableHeight_) - static_cast<float>(y) * sy);
     };
     const auto fingerToPixels = [&](float x, float y) {
         return Vec2(x * static_cast<float>(drawableWidth_), (1.0f - y) * static_cast<float>(drawableHeight_));

@@ -24,7 +24,7 @@ struct SdlSettings {
 /// origin is bottom-left); touch screens deliver touches with their finger ids and never a synthetic mouse.
 /// Scripted events (Schedule) run after the real ones, so automation can click in a real window.
 class SdlPlatform : public Platform {
-public:
+  public:
     /// Opens the window and makes its GL context current. Throws when SDL or GL cannot start.
     explicit SdlPlatform(SdlSettings settings = {});
     ~SdlPlatform() override;
@@ -47,7 +47,7 @@ public:
     /// Runs `event` on the input at the start of frame `frame` (1 is the first frame), after real events.
     void Schedule(int64_t frame, std::function<void(InputState&)> event);
 
-private:
+  private:
     void HandleEvent(const void* sdlEvent, InputState& input);
 
     struct Handles;

@@ -81,7 +81,11 @@ Ray Camera::ScreenPointToRay(Vec2 screen) const {
     return Ray{nearPoint, glm::normalize(farPoint - nearPoint)};
 }
 
-void Camera::OnEnable() { RenderWorld::Get().Add(RenderWorld::Get().cameras, this); }
-void Camera::OnDisable() { RenderWorld::Get().Remove(RenderWorld::Get().cameras, this); }
+void Camera::OnEnable() {
+    RenderWorld::Get().Add(RenderWorld::Get().cameras, this);
+}
+void Camera::OnDisable() {
+    RenderWorld::Get().Remove(RenderWorld::Get().cameras, this);
+}
 
 }  // namespace wb

@@ -23,7 +23,7 @@ enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 /// The view matrix is where the left-handed world meets GL's right-handed view space (z is flipped
 /// there and nowhere else).
 class Camera : public Cloneable<Camera> {
-public:
+  public:
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;

@@ -9,7 +9,7 @@ namespace wb {
 /// them; when the owner goes away the names are queued and deleted at the start of the next draw, on the
 /// thread that owns the GL context. Headless they stay zero.
 class GpuResource {
-public:
+  public:
     enum class Kind : uint8_t { None, Mesh, Texture, RenderTarget };
 
     GpuResource() = default;

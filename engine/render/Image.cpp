@@ -32,14 +32,16 @@ DecodedImage DecodePng(std::span<const uint8_t> png) {
     int width = 0;
     int height = 0;
     int channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &channels, 4);
+    stbi_uc* pixels =
+        stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &channels, 4);
     if (pixels == nullptr) {
         return {};
     }
     DecodedImage image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
     const size_t rowBytes = static_cast<size_t>(width) * 4;
     for (int row = 0; row < height; ++row) {
-        std::memcpy(&image.rgba[static_cast<size_t>(height - 1 - row) * rowBytes], pixels + row * rowBytes, rowBytes);
+        std::memcpy(&image.rgba[static_cast<size_t>(height - 1 - row) * rowBytes], pixels + row * rowBytes,
+                    rowBytes);
     }
     stbi_image_free(pixels);
     return image;

@@ -10,9 +10,15 @@ Light* Light::Main() {
     return lights.empty() ? nullptr : lights.front();
 }
 
-Vec3 Light::Direction() const { return GetNode().Forward(); }
+Vec3 Light::Direction() const {
+    return GetNode().Forward();
+}
 
-void Light::OnEnable() { RenderWorld::Add(RenderWorld::Get().lights, this); }
-void Light::OnDisable() { RenderWorld::Remove(RenderWorld::Get().lights, this); }
+void Light::OnEnable() {
+    RenderWorld::Add(RenderWorld::Get().lights, this);
+}
+void Light::OnDisable() {
+    RenderWorld::Remove(RenderWorld::Get().lights, this);
+}
 
 }  // namespace wb

@@ -7,12 +7,14 @@
 namespace wb {
 
 void LineRenderer::SetPosition(int index, Vec3 position) {
-    Expect(index >= 0 && index < PositionCount(), "LineRenderer::SetPosition: index outside the position count");
+    Expect(index >= 0 && index < PositionCount(),
+           "LineRenderer::SetPosition: index outside the position count");
     positions_[static_cast<size_t>(index)] = position;
 }
 
 Vec3 LineRenderer::GetPosition(int index) const {
-    Expect(index >= 0 && index < PositionCount(), "LineRenderer::GetPosition: index outside the position count");
+    Expect(index >= 0 && index < PositionCount(),
+           "LineRenderer::GetPosition: index outside the position count");
     return positions_[static_cast<size_t>(index)];
 }
 
@@ -29,7 +31,11 @@ std::vector<Vec3> LineRenderer::WorldPositions() const {
     return out;
 }
 
-void LineRenderer::OnEnable() { RenderWorld::Add(RenderWorld::Get().lineRenderers, this); }
-void LineRenderer::OnDisable() { RenderWorld::Remove(RenderWorld::Get().lineRenderers, this); }
+void LineRenderer::OnEnable() {
+    RenderWorld::Add(RenderWorld::Get().lineRenderers, this);
+}
+void LineRenderer::OnDisable() {
+    RenderWorld::Remove(RenderWorld::Get().lineRenderers, this);
+}
 
 }  // namespace wb

@@ -12,7 +12,7 @@ namespace wb {
 /// A polyline drawn as a camera-facing ribbon: width and colour go from the start value to the end value
 /// along the line. With an additive material (Particles/Additive) it glows: the beams use that.
 class LineRenderer : public Cloneable<LineRenderer> {
-public:
+  public:
     LineRenderer() = default;
     LineRenderer(const LineRenderer&) = default;
 
@@ -26,10 +26,14 @@ public:
     Color endColor{1.0f};
 
     int PositionCount() const { return static_cast<int>(positions_.size()); }
-    void SetPositionCount(int count) { positions_.resize(static_cast<size_t>(std::max(count, 0)), Vec3(0.0f)); }
+    void SetPositionCount(int count) {
+        positions_.resize(static_cast<size_t>(std::max(count, 0)), Vec3(0.0f));
+    }
     void SetPosition(int index, Vec3 position);
     Vec3 GetPosition(int index) const;
-    void SetPositions(std::span<const Vec3> positions) { positions_.assign(positions.begin(), positions.end()); }
+    void SetPositions(std::span<const Vec3> positions) {
+        positions_.assign(positions.begin(), positions.end());
+    }
     std::span<const Vec3> Positions() const { return positions_; }
     /// The points in world space.
     std::vector<Vec3> WorldPositions() const;
@@ -37,7 +41,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     std::vector<Vec3> positions_;
 };
 

@@ -4,7 +4,9 @@
 
 namespace wb {
 
-Material::Material(std::string_view shader) { SetShader(shader); }
+Material::Material(std::string_view shader) {
+    SetShader(shader);
+}
 
 void Material::SetShader(std::string_view shader) {
     shader_ = std::string(shader);

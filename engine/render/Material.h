@@ -16,20 +16,23 @@ enum class CullMode : uint8_t { Back, Front, Off };
 
 /// The built-in shaders, by the names materials are made with.
 namespace shaders {
-inline constexpr std::string_view kStandard = "Standard";            // lit: _Color, _MainTex, _EmissionColor, _Glossiness
-inline constexpr std::string_view kUnlit = "Unlit";                  // _Color, _MainTex
+inline constexpr std::string_view kStandard =
+    "Standard";                                      // lit: _Color, _MainTex, _EmissionColor, _Glossiness
+inline constexpr std::string_view kUnlit = "Unlit";  // _Color, _MainTex
 inline constexpr std::string_view kParticlesAdditive = "Particles/Additive";  // _TintColor, _MainTex
 inline constexpr std::string_view kParticlesAlpha = "Particles/Alpha";        // _TintColor, _MainTex
-inline constexpr std::string_view kSkyNebula = "Skybox/Nebula";      // _Color, _TintColor, _Exposure, _Seed, _StarDensity
-inline constexpr std::string_view kPlanetHull = "Planet/Hull";       // _Color, _EmissionColor, _Radius, _MoltenDepth
-inline constexpr std::string_view kPlanetSkin = "Planet/Skin";       // _MainTex, _Color, _RimColor, _Cutoff
+inline constexpr std::string_view kSkyNebula =
+    "Skybox/Nebula";  // _Color, _TintColor, _Exposure, _Seed, _StarDensity
+inline constexpr std::string_view kPlanetHull =
+    "Planet/Hull";  // _Color, _EmissionColor, _Radius, _MoltenDepth
+inline constexpr std::string_view kPlanetSkin = "Planet/Skin";  // _MainTex, _Color, _RimColor, _Cutoff
 }  // namespace shaders
 
 /// A shader with named colour, float and texture properties ("_Color", "_TintColor", "_MainTex", ...).
 /// Every property is a uniform of the same name in the shader; names the shader lacks are kept and
 /// ignored when drawing.
 class Material {
-public:
+  public:
     explicit Material(std::string_view shader = shaders::kStandard);
 
     const std::string& ShaderName() const { return shader_; }
@@ -60,9 +63,11 @@ public:
 
     const std::map<std::string, Color, std::less<>>& Colors() const { return colors_; }
     const std::map<std::string, float, std::less<>>& Floats() const { return floats_; }
-    const std::map<std::string, std::shared_ptr<Texture2D>, std::less<>>& Textures() const { return textures_; }
+    const std::map<std::string, std::shared_ptr<Texture2D>, std::less<>>& Textures() const {
+        return textures_;
+    }
 
-private:
+  private:
     std::string shader_;
     std::map<std::string, Color, std::less<>> colors_;
     std::map<std::string, float, std::less<>> floats_;

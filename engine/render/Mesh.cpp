@@ -44,7 +44,8 @@ void Mesh::SetColors(std::vector<Color> colors) {
 
 void Mesh::SetIndices(std::vector<uint32_t> indices) {
     for (uint32_t i : indices) {
-        Expect(i < positions_.size(), "Mesh::SetIndices: an index points past the vertices (set vertices first)");
+        Expect(i < positions_.size(),
+               "Mesh::SetIndices: an index points past the vertices (set vertices first)");
     }
     indices_ = std::move(indices);
     Touch();
@@ -52,7 +53,8 @@ void Mesh::SetIndices(std::vector<uint32_t> indices) {
 
 void Mesh::SetVertexRange(int first, std::span<const Vec3> positions, std::span<const Vec3> normals) {
     const int count = static_cast<int>(positions.size());
-    Expect(first >= 0 && first + count <= VertexCount(), "Mesh::SetVertexRange: the range is outside the mesh");
+    Expect(first >= 0 && first + count <= VertexCount(),
+           "Mesh::SetVertexRange: the range is outside the mesh");
     Expect(normals.empty() || normals.size() == positions.size(), "Mesh::SetVertexRange: normals must match");
     std::copy(positions.begin(), positions.end(), positions_.begin() + first);
     if (!normals.empty()) {

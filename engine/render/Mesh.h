@@ -19,7 +19,7 @@ enum class MeshTopology : uint8_t { Triangles, Lines };
 /// A dynamic mesh keeps GPU buffers with spare room and takes partial updates (SetVertexRange); a static
 /// mesh is re-uploaded whole when it changes.
 class Mesh {
-public:
+  public:
     explicit Mesh(std::string name = "Mesh") : name(std::move(name)) {}
     Mesh(const Mesh&) = delete;
     Mesh& operator=(const Mesh&) = delete;
@@ -71,7 +71,7 @@ public:
         dirtyFirst_ = dirtyEnd_ = 0;
     }
 
-private:
+  private:
     void Touch();
     void UpdateBounds();
 

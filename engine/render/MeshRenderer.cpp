@@ -12,7 +12,11 @@ Mesh* MeshRenderer::DrawnMesh() const {
     return mesh.get();
 }
 
-void MeshRenderer::OnEnable() { RenderWorld::Add(RenderWorld::Get().meshRenderers, this); }
-void MeshRenderer::OnDisable() { RenderWorld::Remove(RenderWorld::Get().meshRenderers, this); }
+void MeshRenderer::OnEnable() {
+    RenderWorld::Add(RenderWorld::Get().meshRenderers, this);
+}
+void MeshRenderer::OnDisable() {
+    RenderWorld::Remove(RenderWorld::Get().meshRenderers, this);
+}
 
 }  // namespace wb

@@ -11,7 +11,7 @@ namespace wb {
 
 /// Holds the mesh a MeshRenderer on the same node draws. Template copies share the mesh.
 class MeshFilter : public Cloneable<MeshFilter> {
-public:
+  public:
     MeshFilter() = default;
     explicit MeshFilter(std::shared_ptr<Mesh> m) : mesh(std::move(m)) {}
     MeshFilter(const MeshFilter&) = default;
@@ -20,7 +20,7 @@ public:
 
 /// Draws its node's MeshFilter mesh with a material (a mesh renderer without a filter may name its mesh).
 class MeshRenderer : public Cloneable<MeshRenderer> {
-public:
+  public:
     MeshRenderer() = default;
     explicit MeshRenderer(MaterialPtr m) : material(std::move(m)) {}
     MeshRenderer(const MeshRenderer&) = default;

@@ -12,7 +12,7 @@ namespace wb {
 /// A CPU particle system drawn as camera-facing billboards (additive or alpha by its material).
 /// Settings are grouped as the designers know them: main, emission, shape.
 class ParticleSystem : public Cloneable<ParticleSystem> {
-public:
+  public:
     enum class SimulationSpace { Local, World };
     enum class ShapeType { Sphere, Hemisphere, Circle, Cone };
 
@@ -87,7 +87,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     void EmitOne();
 
     std::vector<Particle> particles_;

@@ -15,7 +15,9 @@
 namespace wb {
 namespace {
 
-bool InMask(const Node& node, uint32_t mask) { return (mask & (1u << (node.layer & 31))) != 0; }
+bool InMask(const Node& node, uint32_t mask) {
+    return (mask & (1u << (node.layer & 31))) != 0;
+}
 
 /// Appends a camera-facing ribbon through `points` to the batch.
 struct RibbonBuilder {
@@ -183,7 +185,8 @@ void RenderSystem::DrawCamera(Camera& camera, int windowWidth, int windowHeight)
             continue;
         }
         const float distance = glm::length(renderer->GetNode().Position() - frame.cameraPosition);
-        (renderer->material->renderQueue >= 2500 ? transparent : opaque).push_back(Item{renderer, mesh, distance});
+        (renderer->material->renderQueue >= 2500 ? transparent : opaque)
+            .push_back(Item{renderer, mesh, distance});
     }
     std::stable_sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
         if (a.renderer->material->renderQueue != b.renderer->material->renderQueue) {
@@ -204,8 +207,8 @@ void RenderSystem::DrawCamera(Camera& camera, int windowWidth, int windowHeight)
         device_->Draw(*item.mesh, *item.renderer->material, item.renderer->GetNode().LocalToWorld(), frame);
     }
     const Mat3 cameraRotation = glm::mat3_cast(cameraNode.Rotation());
-    DrawBatches(frame, frame.cameraPosition, cameraRotation * kUp, cameraRotation * kRight, camera.cullingMask,
-                true);
+    DrawBatches(frame, frame.cameraPosition, cameraRotation * kUp, cameraRotation * kRight,
+                camera.cullingMask, true);
 }
 
 Mesh& RenderSystem::BatchMesh(const Material* material) {
@@ -282,9 +285,8 @@ void RenderSystem::DrawBatches(const FrameUniforms& frame, Vec3 cameraPos, Vec3 
             const Vec3 axisA = cameraRight * cs + cameraUp * sn;
             const Vec3 axisB = -cameraRight * sn + cameraUp * cs;
             const auto base = static_cast<uint32_t>(data.positions.size());
-            data.positions.insert(data.positions.end(),
-                                  {centre - axisA - axisB, centre + axisA - axisB, centre + axisA + axisB,
-                                   centre - axisA + axisB});
+            data.positions.insert(data.positions.end(), {centre - axisA - axisB, centre + axisA - axisB,
+                                                         centre + axisA + axisB, centre - axisA + axisB});
             data.uvs.insert(data.uvs.end(), {Vec2(0, 0), Vec2(1, 0), Vec2(1, 1), Vec2(0, 1)});
             data.colors.insert(data.colors.end(), {c, c, c, c});
             data.indices.insert(data.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
@@ -300,7 +302,8 @@ void RenderSystem::DrawBatches(const FrameUniforms& frame, Vec3 cameraPos, Vec3 
     }
     // Materials that drew nothing this camera keep their mesh empty, so Render can drop them.
     for (auto& [material, mesh] : batches_) {
-        const bool used = std::any_of(groups.begin(), groups.end(), [m = material](const auto& g) { return g.first == m; });
+        const bool used =
+            std::any_of(groups.begin(), groups.end(), [m = material](const auto& g) { return g.first == m; });
         if (!used && mesh->IndexCount() != 0) {
             mesh->Clear();
         }

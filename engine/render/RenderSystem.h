@@ -27,7 +27,7 @@ struct RenderStats {
 ///
 /// Headless (no GL context) nothing is drawn; components remain plain data.
 class RenderSystem : public EngineSystem {
-public:
+  public:
     /// With `withGpu` the current GL context is used (the SDL platform made it current).
     explicit RenderSystem(bool withGpu);
     ~RenderSystem() override;
@@ -49,7 +49,7 @@ public:
     /// The latest capture (empty until one was taken).
     const Capture& Screenshot() const { return capture_; }
 
-private:
+  private:
     void Advance(float dt, double now);
     void DrawCamera(Camera& camera, int windowWidth, int windowHeight);
     void DrawBatches(const FrameUniforms& frame, Vec3 cameraPos, Vec3 cameraUp, Vec3 cameraRight,

@@ -27,7 +27,8 @@ std::vector<uint8_t> RenderTexture::ReadBack(RectInt rect) const {
     std::vector<uint8_t> out(static_cast<size_t>(rect.width) * rect.height * 4);
     const size_t rowBytes = static_cast<size_t>(rect.width) * 4;
     for (int row = 0; row < rect.height; ++row) {
-        std::memcpy(&out[row * rowBytes], &cpu_[(static_cast<size_t>(rect.y + row) * width_ + rect.x) * 4], rowBytes);
+        std::memcpy(&out[row * rowBytes], &cpu_[(static_cast<size_t>(rect.y + row) * width_ + rect.x) * 4],
+                    rowBytes);
     }
     return out;
 }

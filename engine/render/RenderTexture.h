@@ -15,7 +15,7 @@ namespace wb {
 /// Headless there is no GPU: the target keeps its pixels on the CPU (CpuPixels), which cameras leave
 /// untouched and tests may fill, so read-back behaves the same everywhere.
 class RenderTexture {
-public:
+  public:
     RenderTexture(int width, int height);
     ~RenderTexture();
     RenderTexture(const RenderTexture&) = delete;
@@ -35,7 +35,7 @@ public:
     // --- used by the renderer ---
     GpuResource& Gpu() const { return gpu_; }
 
-private:
+  private:
     int width_;
     int height_;
     std::vector<uint8_t> cpu_;

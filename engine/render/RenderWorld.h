@@ -16,7 +16,7 @@ class ParticleSystem;
 /// The render components that are enabled right now. Components add themselves in OnEnable and
 /// remove themselves in OnDisable; the renderer walks these lists (headless nobody does).
 class RenderWorld {
-public:
+  public:
     static RenderWorld& Get();
 
     std::vector<Camera*> cameras;
@@ -43,7 +43,7 @@ public:
     void RemoveBeforeRender(int id);
     void RunBeforeRender();
 
-private:
+  private:
     struct Hook {
         int id;
         std::function<void()> callback;

@@ -9,12 +9,17 @@
 namespace wb {
 namespace {
 
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+uint8_t ToByte(float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 }  // namespace
 
 Texture2D::Texture2D(int width, int height, bool mipChain)
-    : width_(width), height_(height), mipChain_(mipChain), pixels_(static_cast<size_t>(width) * height * 4, 0) {
+    : width_(width),
+      height_(height),
+      mipChain_(mipChain),
+      pixels_(static_cast<size_t>(width) * height * 4, 0) {
     Expect(width > 0 && height > 0, "Texture2D needs a positive size");
 }
 

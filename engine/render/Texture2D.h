@@ -23,7 +23,7 @@ enum class WrapMode { Repeat, Clamp };
 /// An 8-bit RGBA texture whose pixels live on the CPU; the renderer uploads what changed before it draws
 /// (the whole image after Apply, only the dirty rectangles after ApplyRegion). Rows go bottom-up.
 class Texture2D {
-public:
+  public:
     /// `mipChain` recomputes mip levels on every upload.
     Texture2D(int width, int height, bool mipChain = true);
     Texture2D(const Texture2D&) = delete;
@@ -62,7 +62,7 @@ public:
         dirty_.clear();
     }
 
-private:
+  private:
     int width_;
     int height_;
     bool mipChain_;

@@ -32,7 +32,11 @@ void TrailRenderer::Sample(double now) {
     }
 }
 
-void TrailRenderer::OnEnable() { RenderWorld::Add(RenderWorld::Get().trailRenderers, this); }
-void TrailRenderer::OnDisable() { RenderWorld::Remove(RenderWorld::Get().trailRenderers, this); }
+void TrailRenderer::OnEnable() {
+    RenderWorld::Add(RenderWorld::Get().trailRenderers, this);
+}
+void TrailRenderer::OnDisable() {
+    RenderWorld::Remove(RenderWorld::Get().trailRenderers, this);
+}
 
 }  // namespace wb

@@ -12,7 +12,7 @@ namespace wb {
 /// `time` seconds fade out and drop. Clear removes every point (a pooled node reused elsewhere must not
 /// draw a streak from its old place).
 class TrailRenderer : public Cloneable<TrailRenderer> {
-public:
+  public:
     TrailRenderer() = default;
     TrailRenderer(const TrailRenderer& other);
 
@@ -43,7 +43,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     std::deque<Point> points_;
     Vec3 last_{0.0f};
     bool hasLast_ = false;

@@ -8,9 +8,13 @@
 
 namespace wb {
 
-std::string RenderModelTo2D::PathPattern() { return PersistentDataFolder().string() + "/RenderModel/{0}.png"; }
+std::string RenderModelTo2D::PathPattern() {
+    return PersistentDataFolder().string() + "/RenderModel/{0}.png";
+}
 
-void RenderModelTo2D::Awake() { PathSave = PathPattern(); }
+void RenderModelTo2D::Awake() {
+    PathSave = PathPattern();
+}
 
 void RenderModelTo2D::StartRender() {
     PathSave = PathPattern();

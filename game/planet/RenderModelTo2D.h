@@ -10,7 +10,7 @@ namespace wb {
 /// Saves what a render target holds (a camera's view of a planet model, say) as a PNG under the
 /// persistent data folder: "<data>/RenderModel/<filename>.png". Bound to a control by the scene.
 class RenderModelTo2D : public Cloneable<RenderModelTo2D, Behaviour> {
-public:
+  public:
     RenderTexturePtr _renderTexture;
     /// File name without folder or extension; a "/" in it makes sub-folders below "RenderModel".
     std::string filename;
@@ -25,7 +25,7 @@ public:
     /// Writes the render target's current pixels to PathSave with {0} = filename, replacing the file.
     void StartRender();
 
-private:
+  private:
     static std::string PathPattern();
 };
 

@@ -5,7 +5,9 @@
 
 namespace wb {
 
-void AutoClearTrail::Awake() { trail = GetNode().GetComponent<TrailRenderer>(); }
+void AutoClearTrail::Awake() {
+    trail = GetNode().GetComponent<TrailRenderer>();
+}
 
 void AutoClearTrail::OnDisable() {
     if (trail != nullptr) {

@@ -9,7 +9,7 @@ class TrailRenderer;
 /// Clears its node's trail when the node is disabled, so a pooled node spawned elsewhere draws no streak
 /// from where it was returned.
 class AutoClearTrail : public Cloneable<AutoClearTrail, Behaviour> {
-public:
+  public:
     AutoClearTrail() = default;
     AutoClearTrail(const AutoClearTrail& other) : Cloneable(other) {}
 

@@ -9,7 +9,9 @@
 
 namespace wb {
 
-void MyParticle::Awake() { m_particle = GetNode().GetComponentInChildren<ParticleSystem>(true); }
+void MyParticle::Awake() {
+    m_particle = GetNode().GetComponentInChildren<ParticleSystem>(true);
+}
 
 void MyParticle::OnEnable() {
     Node& node = GetNode();
@@ -17,7 +19,8 @@ void MyParticle::OnEnable() {
         StartRoutine(ieDespawn(m_particle->main.startLifetime));
     } else {
         // Without a particle system there is no lifetime to wait for: the node drifts and stays out.
-        Log::Warning("MyParticle on '" + node.name + "' has no particle system below it; it will not return itself.");
+        Log::Warning("MyParticle on '" + node.name +
+                     "' has no particle system below it; it will not return itself.");
     }
     const float speed = Random::Range(minSpeed, maxSpeed);
     tween::Move(node, node.Position() + node.Forward() * 10.0f, speed).SetSpeedBased();

@@ -9,12 +9,13 @@ class ParticleSystem;
 /// A drifting particle effect: on enable it glides 10 units along its forward axis and returns itself to
 /// its pool once its particles' start lifetime has passed.
 class MyParticle : public Cloneable<MyParticle, Behaviour> {
-public:
+  public:
     float minSpeed = 1.0f;  // world units per second
     float maxSpeed = 2.0f;
 
     MyParticle() = default;
-    MyParticle(const MyParticle& other) : Cloneable(other), minSpeed(other.minSpeed), maxSpeed(other.maxSpeed) {}
+    MyParticle(const MyParticle& other)
+        : Cloneable(other), minSpeed(other.minSpeed), maxSpeed(other.maxSpeed) {}
 
     void Awake() override;
     void OnEnable() override;
@@ -22,7 +23,7 @@ public:
 
     ParticleSystem* m_particle = nullptr;
 
-private:
+  private:
     Routine ieDespawn(float seconds);
 };
 

@@ -41,7 +41,8 @@ void MySpawnParticle::Stop() {
 void MySpawnParticle::EmitOnce() {
     Node* spawnPoint = trSpawnPoint.Get();
     if (spawnPoint == nullptr || !particlePrefab) {
-        Log::Warning("MySpawnParticle on '" + GetNode().name + "' needs a first child as spawn point and a particlePrefab.");
+        Log::Warning("MySpawnParticle on '" + GetNode().name +
+                     "' needs a first child as spawn point and a particlePrefab.");
         return;
     }
     const float radius = m_particle != nullptr ? m_particle->shape.radius : 0.0f;

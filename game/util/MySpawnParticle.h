@@ -11,7 +11,7 @@ class ParticleSystem;
 /// Emits pooled particle nodes from random points of a disc (the radius of its particle system's
 /// emission shape), once a given number of times or in a loop. Play and Stop come from authored content.
 class MySpawnParticle : public Cloneable<MySpawnParticle, Behaviour> {
-public:
+  public:
     TemplatePtr particlePrefab;
     int minEmision = 1;
     int maxEmision = 1;
@@ -39,7 +39,7 @@ public:
     RoutineHandle corouSpawn;
     bool isPlaying = false;
 
-private:
+  private:
     Routine ieSpawn(float delaySpawn);
     void EmitOnce();
     bool hasRoutine_ = false;

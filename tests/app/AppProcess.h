@@ -12,7 +12,9 @@ inline bool OnPath(const std::string& program) {
 }
 
 /// The folder of the running test binary.
-inline std::filesystem::path SelfDirectory() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
+inline std::filesystem::path SelfDirectory() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+}
 
 /// The game binary of this build tree ($WB_WORLDBREAKER overrides).
 inline std::filesystem::path WorldbreakerBinary() {
@@ -26,7 +28,8 @@ inline std::filesystem::path WorldbreakerBinary() {
 /// Leak checking is off in the child: the X and GL libraries keep allocations until exit that the
 /// sanitizer cannot attribute; the unit tests check our own code for leaks.
 inline int RunUnderXvfb(const std::string& commandLine) {
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24' " + commandLine;
+    const std::string command =
+        "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24' " + commandLine;
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -22,7 +22,9 @@ namespace {
 
 // These tests need a GL context: the first one runs the rest of this file again in a child process
 // under Xvfb (Mesa's software GL), where WB_GL_CHILD is set.
-bool InGlChild() { return std::getenv("WB_GL_CHILD") != nullptr; }
+bool InGlChild() {
+    return std::getenv("WB_GL_CHILD") != nullptr;
+}
 
 TEST(GlUnderXvfb, RunsTheGpuTestsInAChild) {
     if (InGlChild()) {
@@ -36,7 +38,7 @@ TEST(GlUnderXvfb, RunsTheGpuTestsInAChild) {
 }
 
 class GlGpu : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!InGlChild()) {
             GTEST_SKIP() << "runs in the Xvfb child of GlUnderXvfb";
@@ -73,7 +75,8 @@ TEST_F(GlGpu, ToTexture2DReadsTheGpuTargetExactlyAndLeavesItActive) {
     TargetCamera(target);
     // A unit quad, clockwise seen from the camera, at +x of the centre: it must land right of centre.
     auto quad = std::make_shared<Mesh>("Quad");
-    quad->SetVertices({Vec3(0.0f, -1.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f), Vec3(2.0f, 1.0f, 0.0f), Vec3(2.0f, -1.0f, 0.0f)});
+    quad->SetVertices(
+        {Vec3(0.0f, -1.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f), Vec3(2.0f, 1.0f, 0.0f), Vec3(2.0f, -1.0f, 0.0f)});
     quad->SetIndices({0, 1, 2, 0, 2, 3});
     auto green = std::make_shared<Material>(shaders::kUnlit);
     green->SetColor("_Color", Color(0.0f, 1.0f, 0.0f, 1.0f));
@@ -91,9 +94,9 @@ TEST_F(GlGpu, ToTexture2DReadsTheGpuTargetExactlyAndLeavesItActive) {
     ASSERT_EQ(texture->Height(), 32);
     const std::vector<uint8_t> direct = target->ReadBack(RectInt{0, 0, 64, 32});
     EXPECT_TRUE(std::equal(direct.begin(), direct.end(), texture->GetPixels32().begin()));
-    EXPECT_EQ(texture->GetPixel(2, 2), Color(1.0f, 0.0f, 0.0f, 1.0f));        // cleared red on the left
-    EXPECT_EQ(texture->GetPixel(36, 16), Color(0.0f, 1.0f, 0.0f, 1.0f));      // the quad right of centre
-    EXPECT_EQ(texture->GetPixel(28, 16), Color(1.0f, 0.0f, 0.0f, 1.0f));      // and not left of it
+    EXPECT_EQ(texture->GetPixel(2, 2), Color(1.0f, 0.0f, 0.0f, 1.0f));    // cleared red on the left
+    EXPECT_EQ(texture->GetPixel(36, 16), Color(0.0f, 1.0f, 0.0f, 1.0f));  // the quad right of centre
+    EXPECT_EQ(texture->GetPixel(28, 16), Color(1.0f, 0.0f, 0.0f, 1.0f));  // and not left of it
 }
 
 TEST_F(GlGpu, ChangedMeshesAndTexelsReachTheGpuTheSameFrame) {
@@ -101,7 +104,8 @@ TEST_F(GlGpu, ChangedMeshesAndTexelsReachTheGpuTheSameFrame) {
     TargetCamera(target);
     auto quad = std::make_shared<Mesh>("Quad");
     quad->MarkDynamic();
-    quad->SetVertices({Vec3(-5.0f, -5.0f, 0.0f), Vec3(-5.0f, 5.0f, 0.0f), Vec3(5.0f, 5.0f, 0.0f), Vec3(5.0f, -5.0f, 0.0f)});
+    quad->SetVertices(
+        {Vec3(-5.0f, -5.0f, 0.0f), Vec3(-5.0f, 5.0f, 0.0f), Vec3(5.0f, 5.0f, 0.0f), Vec3(5.0f, -5.0f, 0.0f)});
     quad->SetUVs({Vec2(0, 0), Vec2(0, 1), Vec2(1, 1), Vec2(1, 0)});
     quad->SetIndices({0, 1, 2, 0, 2, 3});
     auto skin = std::make_shared<Texture2D>(4, 4, false);
@@ -129,7 +133,8 @@ TEST_F(GlGpu, ChangedMeshesAndTexelsReachTheGpuTheSameFrame) {
     EXPECT_EQ(UltilsFuntion::ToTexture2D(*target)->GetPixel(16, 16), Color(1.0f, 1.0f, 0.0f, 1.0f));
     RenderWorld::Get().RemoveBeforeRender(hook);
     hook = RenderWorld::Get().AddBeforeRender([&] {
-        const Vec3 moved[] = {Vec3(10.0f, -5.0f, 0.0f), Vec3(10.0f, 5.0f, 0.0f), Vec3(20.0f, 5.0f, 0.0f), Vec3(20.0f, -5.0f, 0.0f)};
+        const Vec3 moved[] = {Vec3(10.0f, -5.0f, 0.0f), Vec3(10.0f, 5.0f, 0.0f), Vec3(20.0f, 5.0f, 0.0f),
+                              Vec3(20.0f, -5.0f, 0.0f)};
         quad->SetVertexRange(0, moved);
     });
     engine_->Frame();

@@ -37,14 +37,15 @@ TEST(SandboxScreenshot, CarvedPlanetUnderTheSkyAfterAScriptedClick) {
     }
     const auto binary = WorldbreakerBinary();
     ASSERT_TRUE(std::filesystem::exists(binary)) << binary;
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("wb-screenshot-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    const auto folder =
+        std::filesystem::temp_directory_path() /
+        ("wb-screenshot-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::remove_all(folder);
     const auto png = folder / "sub" / "sandbox.png";
     // A click at the planet's centre on frame 5, the shot 60 frames later, when the smoke has cleared.
-    const int status = RunUnderXvfb(binary.string() +
-                                    " --sandbox --size 960x600 --frames 65 --click 480,300@5 --screenshot " +
-                                    png.string());
+    const int status =
+        RunUnderXvfb(binary.string() +
+                     " --sandbox --size 960x600 --frames 65 --click 480,300@5 --screenshot " + png.string());
     ASSERT_EQ(status, 0);
     ASSERT_TRUE(std::filesystem::exists(png));
     std::ifstream in(png, std::ios::binary);
@@ -60,10 +61,12 @@ TEST(SandboxScreenshot, CarvedPlanetUnderTheSkyAfterAScriptedClick) {
     EXPECT_GT(colours.size(), 200u) << "the frame is (nearly) one flat colour";
 
     // The crater under the click glows: molten orange, red well above blue.
-    const int molten = CountAround(image, 480, 300, 20, [](Rgb c) { return c.r > 150 && c.r > c.b + 90 && c.g < c.r; });
+    const int molten =
+        CountAround(image, 480, 300, 20, [](Rgb c) { return c.r > 150 && c.r > c.b + 90 && c.g < c.r; });
     EXPECT_GT(molten, 40) << "no molten crater at the click";
     // The planet's skin (oceans and land) around the crater.
-    const int skin = CountAround(image, 480, 300, 160, [](Rgb c) { return c.b > c.r + 30 || c.g > c.r + 30; });
+    const int skin =
+        CountAround(image, 480, 300, 160, [](Rgb c) { return c.b > c.r + 30 || c.g > c.r + 30; });
     EXPECT_GT(skin, 5000) << "no painted planet around the crater";
     // The corners are sky: dark, with stars here and there.
     const int dark = CountAround(image, 40, 40, 40, [](Rgb c) { return c.r + c.g + c.b < 120; });

@@ -31,7 +31,9 @@ struct PackedVertex {
 };
 static_assert(sizeof(PackedVertex) == 36);
 
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+uint8_t ToByte(float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 void Pack(const Mesh& mesh, int first, int end, std::vector<PackedVertex>& out) {
     const auto& p = mesh.Vertices();
@@ -116,7 +118,9 @@ GlDevice::~GlDevice() {
     gDevice = nullptr;
 }
 
-GlDevice* GlDevice::Current() { return gDevice; }
+GlDevice* GlDevice::Current() {
+    return gDevice;
+}
 
 void GlDevice::QueueDelete(GpuResource::Kind kind, std::array<uint32_t, 4> names) {
     if (gDevice != nullptr) {
@@ -202,20 +206,25 @@ void GlDevice::Upload(const Mesh& mesh) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.names[2]);
         const auto stride = static_cast<GLsizei>(sizeof(PackedVertex));
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(PackedVertex, position)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(PackedVertex, position)));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(PackedVertex, normal)));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(PackedVertex, normal)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(PackedVertex, uv)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(PackedVertex, uv)));
         glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(PackedVertex, color)));
+        glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              reinterpret_cast<void*>(offsetof(PackedVertex, color)));
         gpu.capacity = {0, 0};
     } else {
         glBindVertexArray(gpu.names[0]);
         glBindBuffer(GL_ARRAY_BUFFER, gpu.names[1]);
     }
     static std::vector<PackedVertex> scratch;
-    const bool partial = !mesh.StructureDirty() && mesh.DirtyEnd() > mesh.DirtyFirst() && gpu.capacity[0] >= vertexCount;
+    const bool partial =
+        !mesh.StructureDirty() && mesh.DirtyEnd() > mesh.DirtyFirst() && gpu.capacity[0] >= vertexCount;
     if (partial) {
         Pack(mesh, mesh.DirtyFirst(), mesh.DirtyEnd(), scratch);
         glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(mesh.DirtyFirst() * sizeof(PackedVertex)),
@@ -228,7 +237,8 @@ void GlDevice::Upload(const Mesh& mesh) {
         } else {
             // Dynamic meshes get room to grow so that the next frames only overwrite.
             const int capacity = mesh.IsDynamic() ? std::max(vertexCount + vertexCount / 2, 64) : vertexCount;
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity * sizeof(PackedVertex)), nullptr, usage);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity * sizeof(PackedVertex)), nullptr,
+                         usage);
             glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, scratch.data());
             gpu.capacity[0] = capacity;
         }
@@ -238,7 +248,8 @@ void GlDevice::Upload(const Mesh& mesh) {
             glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, mesh.Indices().data());
         } else {
             const int capacity = mesh.IsDynamic() ? std::max(indexCount + indexCount / 2, 96) : indexCount;
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity * sizeof(uint32_t)), nullptr, usage);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity * sizeof(uint32_t)),
+                         nullptr, usage);
             glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, mesh.Indices().data());
             gpu.capacity[1] = capacity;
         }
@@ -251,7 +262,8 @@ void GlDevice::Upload(const Texture2D& texture) {
     if (gpu.Created() && !texture.WholeDirty() && texture.DirtyRegions().empty()) {
         return;
     }
-    const bool fresh = !gpu.Created() || gpu.capacity[0] != texture.Width() || gpu.capacity[1] != texture.Height();
+    const bool fresh =
+        !gpu.Created() || gpu.capacity[0] != texture.Width() || gpu.capacity[1] != texture.Height();
     if (!gpu.Created()) {
         gpu.kind = GpuResource::Kind::Texture;
         glGenTextures(1, &gpu.names[0]);
@@ -260,8 +272,8 @@ void GlDevice::Upload(const Texture2D& texture) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const auto pixels = texture.GetPixels32();
     if (fresh || texture.WholeDirty()) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.Width(), texture.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.Width(), texture.Height(), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, pixels.data());
         gpu.capacity = {texture.Width(), texture.Height()};
     } else {
         glPixelStorei(GL_UNPACK_ROW_LENGTH, texture.Width());
@@ -295,7 +307,8 @@ void GlDevice::EnsureTarget(const RenderTexture& target) {
     glGenTextures(1, &gpu.names[1]);
     glGenRenderbuffers(1, &gpu.names[2]);
     glBindTexture(GL_TEXTURE_2D, gpu.names[1]);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, target.Width(), target.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, target.Width(), target.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glBindRenderbuffer(GL_RENDERBUFFER, gpu.names[2]);
@@ -303,7 +316,8 @@ void GlDevice::EnsureTarget(const RenderTexture& target) {
     glBindFramebuffer(GL_FRAMEBUFFER, gpu.names[0]);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gpu.names[1], 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, gpu.names[2]);
-    Expect(glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE, "render target is incomplete");
+    Expect(glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE,
+           "render target is incomplete");
 }
 
 void GlDevice::BindTarget(const RenderTexture* target, int windowWidth, int windowHeight) {
@@ -395,7 +409,8 @@ void GlDevice::SetUniforms(Program& program, const Material& material, const Fra
         if (const int loc = program.Uniform(name); loc >= 0) {
             Color c = material.GetColor(name);
             if (!material.Colors().contains(name)) {
-                c = name == "_EmissionColor" ? Color(0.0f) : (name == "_TintColor" ? Color(0.5f) : Color(1.0f));
+                c = name == "_EmissionColor" ? Color(0.0f)
+                                             : (name == "_TintColor" ? Color(0.5f) : Color(1.0f));
             }
             glUniform4fv(loc, 1, &c[0]);
         }
@@ -409,9 +424,9 @@ void GlDevice::SetUniforms(Program& program, const Material& material, const Fra
         if (!material.Floats().contains(name)) {
             if (const int loc = program.Uniform(name); loc >= 0) {
                 const float fallback = name == "_Exposure" || name == "_StarDensity" ? 1.0f
-                                       : name == "_Radius"                         ? 8.0f
-                                       : name == "_MoltenDepth"                    ? 1.5f
-                                                                                   : 0.5f;
+                                       : name == "_Radius"                           ? 8.0f
+                                       : name == "_MoltenDepth"                      ? 1.5f
+                                                                                     : 0.5f;
                 glUniform1f(loc, fallback);
             }
         }
@@ -446,7 +461,8 @@ void GlDevice::SetUniforms(Program& program, const Material& material, const Fra
     }
 }
 
-void GlDevice::Draw(const Mesh& mesh, const Material& material, const Mat4& model, const FrameUniforms& frame) {
+void GlDevice::Draw(const Mesh& mesh, const Material& material, const Mat4& model,
+                    const FrameUniforms& frame) {
     if (mesh.IndexCount() == 0) {
         return;
     }
@@ -486,7 +502,9 @@ std::vector<uint8_t> GlDevice::ReadPixels(const RenderTexture* target, RectInt r
     return out;
 }
 
-void GlDevice::Finish() { glFinish(); }
+void GlDevice::Finish() {
+    glFinish();
+}
 
 std::vector<uint8_t> GlDevice::ReadWindow(int width, int height) {
     glFinish();

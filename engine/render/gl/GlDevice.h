@@ -31,7 +31,7 @@ struct FrameUniforms {
 /// The OpenGL 3.3 core side of the renderer (its shaders are written to port to GLES 3.0 unchanged but
 /// for the version line). Needs a current context; only one exists at a time.
 class GlDevice {
-public:
+  public:
     GlDevice();
     ~GlDevice();
     GlDevice(const GlDevice&) = delete;
@@ -60,7 +60,7 @@ public:
     int DrawCalls() const { return drawCalls_; }
     void ResetStats() { drawCalls_ = 0; }
 
-private:
+  private:
     struct Program {
         uint32_t id = 0;
         std::map<std::string, int, std::less<>> uniforms;
@@ -70,7 +70,8 @@ private:
     void Upload(const Mesh& mesh);
     void Upload(const Texture2D& texture);
     void ApplyState(const Material& material);
-    void SetUniforms(Program& program, const Material& material, const FrameUniforms& frame, const Mat4& model);
+    void SetUniforms(Program& program, const Material& material, const FrameUniforms& frame,
+                     const Mat4& model);
     void EnsureTarget(const RenderTexture& target);
 
     std::map<std::string, Program, std::less<>> programs_;

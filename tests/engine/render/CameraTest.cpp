@@ -15,7 +15,7 @@ HeadlessSettings Wide() {
 }
 
 class CameraMath : public EngineFixture {
-protected:
+  protected:
     CameraMath() : EngineFixture(Wide()) {}
     Camera& MakeCamera(Vec3 position, Quat rotation, float fov) {
         Node& node = world().CreateNode("Camera");
@@ -42,15 +42,16 @@ const Pose kPoses[] = {
 TEST_F(CameraMath, ScreenAndWorldPointsRoundTrip) {
     for (const Pose& pose : kPoses) {
         Camera& camera = MakeCamera(pose.position, Euler(pose.euler), pose.fov);
-        for (Vec3 screen : {Vec3(640.0f, 360.0f, 41.0f), Vec3(0.0f, 0.0f, 1.0f), Vec3(1280.0f, 720.0f, 250.0f),
-                            Vec3(17.5f, 700.25f, 12.0f)}) {
+        for (Vec3 screen : {Vec3(640.0f, 360.0f, 41.0f), Vec3(0.0f, 0.0f, 1.0f),
+                            Vec3(1280.0f, 720.0f, 250.0f), Vec3(17.5f, 700.25f, 12.0f)}) {
             const Vec3 world = camera.ScreenToWorldPoint(screen);
             const Vec3 back = camera.WorldToScreenPoint(world);
             EXPECT_NEAR(back.x, screen.x, 1e-2f) << "fov " << pose.fov;
             EXPECT_NEAR(back.y, screen.y, 1e-2f);
             EXPECT_NEAR(back.z, screen.z, 1e-3f * screen.z);
             // z is the distance along the camera's forward axis.
-            EXPECT_NEAR(glm::dot(world - pose.position, camera.GetNode().Forward()), screen.z, 1e-3f * screen.z);
+            EXPECT_NEAR(glm::dot(world - pose.position, camera.GetNode().Forward()), screen.z,
+                        1e-3f * screen.z);
         }
         for (Vec3 world : {Vec3(0.0f), Vec3(4.0f, -3.0f, 2.0f), Vec3(-20.0f, 10.0f, 30.0f)}) {
             const Vec3 screen = camera.WorldToScreenPoint(world);
@@ -78,7 +79,8 @@ TEST_F(CameraMath, ScreenAxesFollowTheLeftHandedWorld) {
     // The GL matrices agree: clip-space x/w of a point to the right is positive, and depth grows away.
     const Vec4 clip = camera.ProjectionMatrix() * camera.WorldToCameraMatrix() * Vec4(1.0f, 0.0f, 0.0f, 1.0f);
     EXPECT_GT(clip.x / clip.w, 0.0f);
-    const Vec4 nearClip = camera.ProjectionMatrix() * camera.WorldToCameraMatrix() * Vec4(0.0f, 0.0f, -5.0f, 1.0f);
+    const Vec4 nearClip =
+        camera.ProjectionMatrix() * camera.WorldToCameraMatrix() * Vec4(0.0f, 0.0f, -5.0f, 1.0f);
     EXPECT_LT(nearClip.z / nearClip.w, clip.z / clip.w);
 }
 

@@ -19,7 +19,7 @@ namespace wb::test {
 namespace {
 
 class RenderComponents : public EngineFixture {
-protected:
+  protected:
     RenderComponents() {
         // Every component of an earlier test's world must have unregistered when that world ended.
         const RenderWorld& rw = RenderWorld::Get();

@@ -14,10 +14,11 @@ namespace wb::test {
 namespace {
 
 class Snapshots : public EngineFixture {
-protected:
-    std::filesystem::path data = std::filesystem::temp_directory_path() /
-                                 ("wb-snapshots-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  protected:
+    std::filesystem::path data =
+        std::filesystem::temp_directory_path() /
+        ("wb-snapshots-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     RenderTexturePtr target = std::make_shared<RenderTexture>(6, 4);
     RenderModelTo2D* snapshot = nullptr;
 
@@ -40,7 +41,8 @@ protected:
     }
     static DecodedImage Load(const std::filesystem::path& file) {
         std::ifstream in(file, std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
         return DecodePng(bytes);
     }
 };
@@ -56,7 +58,8 @@ TEST_F(Snapshots, TwoShotsUnderOneNameLeaveTheSecondImage) {
     Paint(200);
     snapshot->StartRender();
     const auto folder = data / "RenderModel";
-    ASSERT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+    ASSERT_EQ(
+        std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
     const DecodedImage image = Load(folder / "Earth.png");
     ASSERT_EQ(image.width, 6);
     ASSERT_EQ(image.height, 4);

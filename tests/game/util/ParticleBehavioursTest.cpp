@@ -19,7 +19,7 @@ namespace wb::test {
 namespace {
 
 class ParticleBehaviours : public EngineFixture {
-protected:
+  protected:
     ParticleBehaviours() { Random::InitState(11); }
 };
 
@@ -39,7 +39,7 @@ TEST_F(ParticleBehaviours, MyParticleDriftsForwardAndReturnsAfterTheStartLifetim
     EXPECT_NEAR(node.Position().z, 0.0f, 1e-3f);
     EXPECT_TRUE(node.ActiveSelf());
     Step(16);
-    EXPECT_FALSE(node.ActiveSelf());  // returned after 0.5 s of game time
+    EXPECT_FALSE(node.ActiveSelf());   // returned after 0.5 s of game time
     EXPECT_EQ(tween::Count(node), 0);  // its drift was killed, not completed
     const Vec3 stopped = node.Position();
     EXPECT_LT(stopped.x, 10.0f);
@@ -68,7 +68,7 @@ TEST_F(ParticleBehaviours, MyParticleReturnedEarlyGetsNoStaleReturn) {
 }
 
 class SpawnParticles : public ParticleBehaviours {
-protected:
+  protected:
     TemplatePtr spark = std::make_shared<Template>("Spark");
     Node& emitter = world().CreateNode("Emitter");
     Node& spawnPoint = emitter.CreateChild("SpawnPoint");
@@ -128,7 +128,7 @@ TEST_F(SpawnParticles, LoopStopAndReplay) {
     spawner->Play(0.5f);  // the delay replaces the 0.1 s interval
     Step(61);
     EXPECT_EQ(spawned.size(), 3u);  // at 0, 0.5 and 1.0 s
-    spawner->Play(0.5f);  // restarts: an immediate emission, and the old routine is gone
+    spawner->Play(0.5f);            // restarts: an immediate emission, and the old routine is gone
     Step(1);
     EXPECT_EQ(spawned.size(), 4u);
     spawner->Stop();
@@ -187,7 +187,8 @@ TEST(ToTexture2D, CopiesEveryPixelAndLeavesTheTargetActive) {
     ASSERT_EQ(texture->Width(), 7);
     ASSERT_EQ(texture->Height(), 5);
     EXPECT_TRUE(texture->MipChain());
-    EXPECT_TRUE(std::equal(target.CpuPixels().begin(), target.CpuPixels().end(), texture->GetPixels32().begin()));
+    EXPECT_TRUE(
+        std::equal(target.CpuPixels().begin(), target.CpuPixels().end(), texture->GetPixels32().begin()));
     // A new texture every call: changing one copy leaves the other alone.
     const auto second = UltilsFuntion::ToTexture2D(target);
     second->SetPixel(0, 0, Color(0.0f));
