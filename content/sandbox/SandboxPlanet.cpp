@@ -62,6 +62,18 @@ void SandboxPlanet::Burn(Vec3 point, float burnRadius) {
     PaintScorch(point, burnRadius * 0.7f, burnRadius * 1.6f);
 }
 
+bool SandboxPlanet::IsBurnt(Vec3 worldPoint) const {
+    const Vec3 d = SafeNormalize(GetNode().InverseTransformPoint(worldPoint));
+    const float lat = std::asin(std::clamp(d.y, -1.0f, 1.0f));
+    float lon = std::atan2(d.x, -d.z);
+    if (lon < 0.0f) {
+        lon += 2.0f * std::numbers::pi_v<float>;
+    }
+    const int x = static_cast<int>(lon / (2.0f * std::numbers::pi_v<float>) * static_cast<float>(skin_->Width()));
+    const int y = static_cast<int>((lat / std::numbers::pi_v<float> + 0.5f) * static_cast<float>(skin_->Height()));
+    return skin_->GetPixel(x, y).w < 0.5f;
+}
+
 void SandboxPlanet::ResetPlanet() {
     skin_->SetPixels32(skinOriginal_);
     skin_->Apply();

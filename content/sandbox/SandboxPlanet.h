@@ -37,6 +37,8 @@ class SandboxPlanet : public Cloneable<SandboxPlanet, Behaviour> {
     /// Regenerates the body and clears the skin.
     void ResetPlanet();
 
+    /// True when the skin at this world point of the surface is burnt away.
+    bool IsBurnt(Vec3 worldPoint) const;
     const std::shared_ptr<Texture2D>& Skin() const { return skin_; }
 
   private:

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "EngineFixture.h"
+#include "content/sandbox/Sandbox.h"
+#include "content/sandbox/SandboxPlanet.h"
+#include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/scene/Node.h"
+
+namespace wb::test {
+namespace {
+
+HeadlessSettings Window() {
+    HeadlessSettings settings;
+    settings.screenSize = Vec2(800.0f, 600.0f);
+    return settings;
+}
+
+class Sandbox : public EngineFixture {
+protected:
+    Sandbox() : EngineFixture(Window()) {
+        engine().AddSystem<RenderSystem>(false);
+        BuildSandbox(engine());
+        Step(1);
+        planet = FindNode("Planet")->GetComponent<sandbox::SandboxPlanet>();
+    }
+    void Click(Vec2 at) {
+        platform().Queue([at](InputState& in) { in.PointerDown(0, at); });
+        Step(1);
+        platform().Queue([at](InputState& in) { in.PointerUp(0, at); });
+        Step(1);
+    }
+    /// Alpha of the skin where the ray through the pixel meets the planet.
+    sandbox::PlanetHit HitAt(Vec2 pixel) {
+        auto hit = planet->Raycast(Camera::main()->ScreenPointToRay(pixel), 500.0f);
+        EXPECT_TRUE(hit.has_value());
+        return hit.value_or(sandbox::PlanetHit{});
+    }
+    sandbox::SandboxPlanet* planet = nullptr;
+};
+
+TEST_F(Sandbox, ClickCarvesWhereTheRayMeetsThePlanetAndResetRestores) {
+    ASSERT_NE(planet, nullptr);
+    const Vec2 centre(400.0f, 300.0f);
+    const sandbox::PlanetHit hit = HitAt(centre);
+    // The centre ray meets the planet on the side facing the camera.
+    EXPECT_NEAR(glm::length(hit.point - planet->GetNode().Position()), planet->radius, 0.5f);
+    EXPECT_FALSE(planet->IsBurnt(hit.point));
+    Click(centre);
+    EXPECT_TRUE(planet->IsBurnt(hit.point));
+    EXPECT_FALSE(planet->IsBurnt(-hit.point));  // the far side is untouched
+    platform().Queue([](InputState& in) { in.KeyEvent(Key::R, true); });
+    Step(1);
+    EXPECT_FALSE(planet->IsBurnt(hit.point));
+}
+
+TEST_F(Sandbox, DragOrbitsWithoutCarving) {
+    Node& camera = Camera::main()->GetNode();
+    const Vec3 before = camera.Position();
+    const sandbox::PlanetHit hit = HitAt(Vec2(400.0f, 300.0f));
+    platform().Queue([](InputState& in) { in.PointerDown(0, Vec2(400.0f, 300.0f)); });
+    Step(1);
+    for (int i = 1; i <= 5; ++i) {
+        platform().Queue([i](InputState& in) { in.PointerMove(Vec2(400.0f + 20.0f * i, 300.0f)); });
+        Step(1);
+    }
+    platform().Queue([](InputState& in) { in.PointerUp(0, Vec2(500.0f, 300.0f)); });
+    Step(1);
+    EXPECT_GT(glm::length(camera.Position() - before), 1.0f);
+    // Still at the same distance from the planet, still looking at it.
+    EXPECT_NEAR(glm::length(camera.Position()), glm::length(before), 1e-3f);
+    EXPECT_FALSE(planet->IsBurnt(hit.point));
+}
+
+TEST_F(Sandbox, HeldSpaceFiresTheBeamAndBurns) {
+    const Vec2 centre(400.0f, 300.0f);
+    const sandbox::PlanetHit hit = HitAt(centre);
+    platform().Queue([centre](InputState& in) {
+        in.PointerMove(centre);
+        in.KeyEvent(Key::Space, true);
+    });
+    Step(12);
+    auto* core = FindNode("LaserCore")->GetComponent<LineRenderer>();
+    ASSERT_EQ(core->PositionCount(), 2);
+    EXPECT_LT(glm::length(core->GetPosition(1) - hit.point), 0.3f);
+    EXPECT_TRUE(planet->IsBurnt(hit.point));
+    platform().Queue([](InputState& in) { in.KeyEvent(Key::Space, false); });
+    Step(1);
+    EXPECT_EQ(core->PositionCount(), 0);
+}
+
+}  // namespace
+}  // namespace wb::test
