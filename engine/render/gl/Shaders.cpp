@@ -126,14 +126,17 @@ void main() {
     float r = length(vModelPos);
     float depth = _Radius - r;
     float grain = fbm(vModelPos * 2.5);
-    float heat = smoothstep(0.05, max(_MoltenDepth, 0.1), depth + (grain - 0.5) * 0.6);
+    float heat = smoothstep(0.2, max(_MoltenDepth, 0.3), depth + (grain - 0.5) * 0.5);
     vec3 rock = _Color.rgb * (0.55 + 0.7 * grain);
-    vec3 charred = mix(rock * 0.25, rock, smoothstep(0.0, 0.4, 0.25 - depth));
+    // Rock just under the skin is charred; deeper it glows.
+    vec3 charred = mix(rock * 0.3, rock, smoothstep(0.05, 0.35, depth));
     vec3 lit = Lit(charred, n, 0.15);
     // Cracks of lava: the hot parts pulse slowly and bright veins run through them.
-    float veins = smoothstep(0.55, 0.75, fbm(vModelPos * 5.0 + vec3(0.0, uTime * 0.15, 0.0)));
-    vec3 molten = _EmissionColor.rgb * (0.6 + 0.8 * veins) * (0.85 + 0.15 * sin(uTime * 2.0 + grain * 6.0));
-    vec3 c = mix(lit, molten + lit * 0.2, heat);
+    float veins = smoothstep(0.5, 0.72, fbm(vModelPos * 4.0 + vec3(0.0, uTime * 0.15, 0.0)));
+    float pulse = 0.85 + 0.15 * sin(uTime * 2.0 + grain * 6.0);
+    vec3 crust = _EmissionColor.rgb * vec3(0.35, 0.22, 0.2) * (0.5 + grain);
+    vec3 molten = mix(crust, _EmissionColor.rgb * 1.2, veins) * pulse;
+    vec3 c = mix(lit, molten + lit * 0.5, heat);
     fragColor = vec4(ToneMap(c), 1.0);
 }
 )";
