@@ -85,6 +85,10 @@ void BM_SandboxFrameCpu(benchmark::State& state) {
         line.SetPositions(points);
     }
     engine->Frame();
+    // Argument 0 skips the draw commands: what is left is the engine's own CPU work (culling, sorting,
+    // batching, packing and uploading, uniforms, state), without llvmpipe's vertex shading on this thread.
+    const bool submit = state.range(0) != 0;
+    renderer.SetSubmitDraws(submit);
 
     // The measured time is the main thread's CPU time inside Render: under a software rasteriser the
     // wall time also holds waits for the rasteriser threads, which a GPU would not cost the CPU.
@@ -106,7 +110,12 @@ void BM_SandboxFrameCpu(benchmark::State& state) {
     state.counters["particles"] = renderer.Stats().particles;
     Log::SetQuiet(false);
 }
-BENCHMARK(BM_SandboxFrameCpu)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SandboxFrameCpu)
+    ->ArgName("submit")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace wb

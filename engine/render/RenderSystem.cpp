@@ -85,6 +85,12 @@ void RenderSystem::WaitForGpu() {
     }
 }
 
+void RenderSystem::SetSubmitDraws(bool submit) {
+    if (device_) {
+        device_->SetSubmitDraws(submit);
+    }
+}
+
 void RenderSystem::Advance(float dt, double now) {
     RenderWorld& world = RenderWorld::Get();
     const auto systems = world.particleSystems;

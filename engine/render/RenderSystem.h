@@ -36,6 +36,8 @@ class RenderSystem : public EngineSystem {
 
     /// Blocks until the GPU finished every command so far (benchmarks keep GPU time out of CPU figures).
     void WaitForGpu();
+    /// Profiling: record and upload everything but skip the draw commands themselves.
+    void SetSubmitDraws(bool submit);
 
     const RenderStats& Stats() const { return stats_; }
     bool HasGpu() const { return device_ != nullptr; }

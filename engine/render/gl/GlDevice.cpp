@@ -471,9 +471,12 @@ void GlDevice::Draw(const Mesh& mesh, const Material& material, const Mat4& mode
     ApplyState(material);
     Upload(mesh);
     glBindVertexArray(mesh.Gpu().names[0]);
+    ++drawCalls_;
+    if (!submit_) {
+        return;
+    }
     glDrawElements(mesh.topology == MeshTopology::Lines ? GL_LINES : GL_TRIANGLES, mesh.IndexCount(),
                    GL_UNSIGNED_INT, nullptr);
-    ++drawCalls_;
 }
 
 void GlDevice::DrawSky(const Material& material, const FrameUniforms& frame) {
@@ -486,9 +489,11 @@ void GlDevice::DrawSky(const Material& material, const FrameUniforms& frame) {
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glDepthMask(GL_TRUE);
     ++drawCalls_;
+    if (submit_) {
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    glDepthMask(GL_TRUE);
 }
 
 std::vector<uint8_t> GlDevice::ReadPixels(const RenderTexture* target, RectInt rect) {

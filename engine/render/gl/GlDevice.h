@@ -56,6 +56,9 @@ class GlDevice {
     std::vector<uint8_t> ReadWindow(int width, int height);
 
     void Finish();
+    /// With false, draws do everything (state, uniforms, uploads) but the final draw command, so profiling
+    /// can tell the engine's CPU work from a software rasteriser's vertex work on the same thread.
+    void SetSubmitDraws(bool submit) { submit_ = submit; }
 
     int DrawCalls() const { return drawCalls_; }
     void ResetStats() { drawCalls_ = 0; }
@@ -79,6 +82,7 @@ class GlDevice {
     std::unique_ptr<Texture2D> softDot_;
     uint32_t emptyVao_ = 0;
     int drawCalls_ = 0;
+    bool submit_ = true;
 };
 
 }  // namespace wb
