@@ -1,3 +1,4 @@
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -140,6 +141,68 @@ TEST_F(GlGpu, ChangedMeshesAndTexelsReachTheGpuTheSameFrame) {
     engine_->Frame();
     EXPECT_EQ(UltilsFuntion::ToTexture2D(*target)->GetPixel(16, 16), Color(1.0f, 0.0f, 0.0f, 1.0f));
     RenderWorld::Get().RemoveBeforeRender(hook);
+}
+
+TEST_F(GlGpu, MouseIsThePrimaryPointerWithTheOriginBottomLeftAndTouchesStayTouches) {
+    const Vec2 size = engine_->GetPlatform().ScreenSize();
+    ASSERT_EQ(size, Vec2(320.0f, 200.0f));
+    EXPECT_EQ(engine_->GetPlatform().SafeArea().width, 320.0f);
+
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.state = SDL_PRESSED;
+    down.button.x = 10;
+    down.button.y = 20;
+    SDL_PushEvent(&down);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_SPACE;
+    SDL_PushEvent(&key);
+    engine_->Frame();
+    EXPECT_TRUE(Input().GetMouseButtonDown(0));
+    EXPECT_EQ(Input().MousePosition(), Vec2(10.0f, 180.0f));
+    EXPECT_TRUE(Input().GetKeyDown(Key::Space));
+    EXPECT_EQ(Input().TouchCount(), 0);
+
+    SDL_Event up = down;
+    up.type = SDL_MOUSEBUTTONUP;
+    up.button.state = SDL_RELEASED;
+    SDL_PushEvent(&up);
+    // A finger, and the mouse event a platform would fake from it: only the touch counts.
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.fingerId = 7;
+    finger.tfinger.x = 0.5f;
+    finger.tfinger.y = 0.25f;
+    SDL_PushEvent(&finger);
+    SDL_Event fake = down;
+    fake.button.which = SDL_TOUCH_MOUSEID;
+    fake.button.x = 160;
+    fake.button.y = 50;
+    SDL_PushEvent(&fake);
+    engine_->Frame();
+    EXPECT_TRUE(Input().GetMouseButtonUp(0));
+    EXPECT_FALSE(Input().GetMouseButtonDown(0));
+    EXPECT_FALSE(Input().GetMouseButton(0));
+    ASSERT_EQ(Input().TouchCount(), 1);
+    EXPECT_EQ(Input().GetTouch(0).fingerId, 7);
+    EXPECT_EQ(Input().GetTouch(0).position, Vec2(160.0f, 150.0f));
+    EXPECT_EQ(Input().GetTouch(0).phase, TouchPhase::Began);
+    // (The X server may move the real pointer meanwhile; the faked press must not.)
+    EXPECT_NE(Input().MousePosition(), Vec2(160.0f, 150.0f));
+}
+
+TEST_F(GlGpu, FramePacingHoldsTheTargetRate) {
+    engine_->time.targetFrameRate = 30;
+    engine_->Frame();
+    const double start = engine_->GetPlatform().Now();
+    for (int i = 0; i < 6; ++i) {
+        engine_->Frame();
+    }
+    const double elapsed = engine_->GetPlatform().Now() - start;
+    EXPECT_GT(elapsed, 6.0 / 30.0 - 0.01);
+    EXPECT_LT(elapsed, 6.0 / 30.0 + 0.15);
 }
 
 }  // namespace
