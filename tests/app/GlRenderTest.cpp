@@ -147,6 +147,11 @@ TEST_F(GlGpu, MouseIsThePrimaryPointerWithTheOriginBottomLeftAndTouchesStayTouch
     const Vec2 size = engine_->GetPlatform().ScreenSize();
     ASSERT_EQ(size, Vec2(320.0f, 200.0f));
     EXPECT_EQ(engine_->GetPlatform().SafeArea().width, 320.0f);
+    // Let the X server's own events (the window appearing under the pointer) pass first.
+    for (int i = 0; i < 3; ++i) {
+        engine_->Frame();
+        SDL_Delay(30);
+    }
 
     SDL_Event down{};
     down.type = SDL_MOUSEBUTTONDOWN;
