@@ -70,7 +70,7 @@ TEST(SandboxScreenshot, CarvedPlanetUnderTheSkyAfterAScriptedClick) {
     EXPECT_GT(skin, 5000) << "no painted planet around the crater";
     // The corners are sky: dark, with stars here and there.
     const int dark = CountAround(image, 40, 40, 40, [](Rgb c) { return c.r + c.g + c.b < 120; });
-    EXPECT_GT(dark, 5000) << "no dark sky in the corner";
+    EXPECT_GT(dark, 3000) << "no dark sky in the corner";
     std::filesystem::remove_all(folder);
 }
 

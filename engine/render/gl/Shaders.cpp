@@ -230,10 +230,10 @@ void main() {
     float cloud = fbm(q + warp * 1.8);
     float dust = fbm(q * 3.0 - warp);
     float band = exp(-pow(dot(dir, normalize(vec3(0.3, 0.9, 0.25))) * 2.2, 2.0));
-    float density = smoothstep(0.3, 0.8, cloud) * (0.4 + 0.6 * band);
+    float density = smoothstep(0.28, 0.75, cloud) * (0.45 + 0.55 * band);
     vec3 neb = mix(_Color.rgb, _TintColor.rgb, smoothstep(0.3, 0.8, warp.x));
     neb = mix(neb, vec3(1.0, 0.55, 0.35), smoothstep(0.65, 0.9, dust) * 0.35);
-    vec3 c = vec3(0.004, 0.005, 0.012) + neb * (density * 0.55 + density * density * 0.9);
+    vec3 c = vec3(0.006, 0.007, 0.016) + neb * (density * 0.9 + density * density * 1.2);
     c *= 1.0 - 0.6 * smoothstep(0.55, 0.8, dust) * density;
     float stars = Stars(dir, 180.0, 1.0 - 0.06 * _StarDensity) + Stars(dir, 70.0, 1.0 - 0.02 * _StarDensity) * 1.5;
     vec3 starTint = mix(vec3(0.75, 0.85, 1.0), vec3(1.0, 0.85, 0.7), hash13(floor(dir * 180.0)));
