@@ -89,9 +89,25 @@ void Texture2D::ApplyRegion(RectInt region) {
     const int y0 = std::max(region.y, 0);
     const int x1 = std::min(region.x + region.width, width_);
     const int y1 = std::min(region.y + region.height, height_);
-    if (x1 > x0 && y1 > y0) {
-        dirty_.push_back(RectInt{x0, y0, x1 - x0, y1 - y0});
+    if (x1 <= x0 || y1 <= y0) {
+        return;
     }
+    // Many small regions (or no renderer to take them, headless) collapse into their bounding box.
+    constexpr size_t kMaxRegions = 16;
+    if (dirty_.size() >= kMaxRegions) {
+        RectInt box{x0, y0, x1 - x0, y1 - y0};
+        for (const RectInt& r : dirty_) {
+            const int bx1 = std::max(box.x + box.width, r.x + r.width);
+            const int by1 = std::max(box.y + box.height, r.y + r.height);
+            box.x = std::min(box.x, r.x);
+            box.y = std::min(box.y, r.y);
+            box.width = bx1 - box.x;
+            box.height = by1 - box.y;
+        }
+        dirty_.assign(1, box);
+        return;
+    }
+    dirty_.push_back(RectInt{x0, y0, x1 - x0, y1 - y0});
 }
 
 }  // namespace wb
