@@ -78,9 +78,10 @@ SdlPlatform::SdlPlatform(SdlSettings settings)
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         throw std::runtime_error(std::string("SDL could not start: ") + SDL_GetError());
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        settings_.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, settings_.gles ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -104,7 +105,8 @@ SdlPlatform::SdlPlatform(SdlSettings settings)
         const std::string error = SDL_GetError();
         SDL_DestroyWindow(sdl_->window);
         SDL_Quit();
-        throw std::runtime_error("no OpenGL 3.3 core context: " + error);
+        throw std::runtime_error(std::string(settings_.gles ? "no OpenGL ES 3.0" : "no OpenGL 3.3 core") +
+                                 " context: " + error);
     }
     SDL_GL_MakeCurrent(sdl_->window, sdl_->context);
     if (settings_.vsync && SDL_GL_SetSwapInterval(-1) != 0) {

@@ -18,6 +18,9 @@ struct SdlSettings {
     bool vsync = true;
     bool fullscreen = false;
     bool resizable = true;
+    /// An OpenGL ES 3.0 context instead of desktop GL 3.3 core (what phones have; the renderer's shaders
+    /// are written for both).
+    bool gles = false;
 };
 
 /// A desktop window with an OpenGL 3.3 core context. The mouse is the primary pointer (y flipped so the

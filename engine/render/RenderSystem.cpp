@@ -85,6 +85,10 @@ void RenderSystem::WaitForGpu() {
     }
 }
 
+bool RenderSystem::IsGles() const {
+    return device_ && device_->IsGles();
+}
+
 void RenderSystem::SetSubmitDraws(bool submit) {
     if (device_) {
         device_->SetSubmitDraws(submit);

@@ -41,6 +41,7 @@ class RenderSystem : public EngineSystem {
 
     const RenderStats& Stats() const { return stats_; }
     bool HasGpu() const { return device_ != nullptr; }
+    bool IsGles() const;
     /// Asks for the window's pixels at the end of the next rendered frame; Screenshot() then holds them.
     void RequestScreenshot() { screenshotRequested_ = true; }
     struct Capture {

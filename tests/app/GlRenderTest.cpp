@@ -8,9 +8,12 @@
 #include "engine/Engine.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/RenderWorld.h"
@@ -40,14 +43,17 @@ TEST(GlUnderXvfb, RunsTheGpuTestsInAChild) {
 
 class GlGpu : public ::testing::Test {
   protected:
-    void SetUp() override {
+    void SetUp() override { Open(false); }
+    void Open(bool gles) {
         if (!InGlChild()) {
             GTEST_SKIP() << "runs in the Xvfb child of GlUnderXvfb";
         }
+        engine_.reset();
         SdlSettings settings;
         settings.width = 320;
         settings.height = 200;
         settings.vsync = false;
+        settings.gles = gles;
         engine_ = std::make_unique<Engine>(std::make_unique<SdlPlatform>(settings));
         renderer_ = &engine_->AddSystem<RenderSystem>(true);
     }
@@ -208,6 +214,54 @@ TEST_F(GlGpu, FramePacingHoldsTheTargetRate) {
     const double elapsed = engine_->GetPlatform().Now() - start;
     EXPECT_GT(elapsed, 6.0 / 30.0 - 0.01);
     EXPECT_LT(elapsed, 6.0 / 30.0 + 0.15);
+}
+
+// Every built-in shader compiles and draws on desktop GL 3.3 core and on OpenGL ES 3.0.
+TEST_F(GlGpu, EveryShaderDrawsOnDesktopGlAndGles) {
+    for (const bool gles : {false, true}) {
+        Open(gles);
+        if (IsSkipped()) {
+            return;
+        }
+        ASSERT_EQ(renderer_->IsGles(), gles);
+        auto target = std::make_shared<RenderTexture>(64, 64);
+        Camera& camera = TargetCamera(target);
+        camera.clearFlags = CameraClearFlags::Skybox;
+        RenderSettings::skybox = std::make_shared<Material>(shaders::kSkyNebula);
+        engine_->world.CreateNode("Sun").AddComponent<Light>();
+        auto quad = std::make_shared<Mesh>("Quad");
+        quad->SetVertices({Vec3(-1, -1, 0), Vec3(-1, 1, 0), Vec3(1, 1, 0), Vec3(1, -1, 0)});
+        quad->SetUVs({Vec2(0, 0), Vec2(0, 1), Vec2(1, 1), Vec2(1, 0)});
+        quad->SetIndices({0, 1, 2, 0, 2, 3});
+        quad->RecalculateNormals();
+        float x = -3.0f;
+        for (std::string_view shader :
+             {shaders::kStandard, shaders::kUnlit, shaders::kPlanetHull, shaders::kPlanetSkin}) {
+            Node& node = engine_->world.CreateNode(std::string(shader));
+            node.localPosition = Vec3(x, 0.0f, 0.0f);
+            node.AddComponent<MeshRenderer>(std::make_shared<Material>(shader)).mesh = quad;
+            x += 2.0f;
+        }
+        Node& beam = engine_->world.CreateNode("Beam");
+        auto& line = beam.AddComponent<LineRenderer>();
+        line.material = std::make_shared<Material>(shaders::kParticlesAdditive);
+        const Vec3 points[] = {Vec3(-3, 2, 0), Vec3(3, 2, 0)};
+        line.SetPositions(points);
+        auto& sparks = engine_->world.CreateNode("Sparks").AddComponent<ParticleSystem>();
+        sparks.material = std::make_shared<Material>(shaders::kParticlesAlpha);
+        sparks.Emit(20);
+        ASSERT_NO_THROW(engine_->Frame());
+        EXPECT_EQ(renderer_->Stats().drawCalls,
+                  1 + 4 + 2);  // sky, four meshes, one batch per particle material
+        // The sky was drawn behind everything: no pixel is left at the clear colour.
+        const std::vector<uint8_t> pixels = target->ReadBack(RectInt{0, 0, 64, 64});
+        int cleared = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            cleared += pixels[i] == 255 && pixels[i + 1] == 0 && pixels[i + 2] == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(cleared, 0) << (gles ? "GLES" : "GL");
+        RenderSettings::skybox.reset();
+    }
 }
 
 }  // namespace

@@ -83,6 +83,7 @@ uint32_t Compile(GLenum type, const std::string& source, std::string_view name) 
 GlDevice::GlDevice() {
     Expect(gDevice == nullptr, "only one GlDevice may exist at a time");
     gDevice = this;
+    gles_ = !epoxy_is_desktop_gl();
     white_ = std::make_unique<Texture2D>(1, 1, false);
     white_->Fill(Color(1.0f));
     // Default sprite of particles and beams: a soft round dot, bright in the middle.
@@ -169,7 +170,7 @@ GlDevice::Program& GlDevice::ProgramFor(std::string_view shader) {
         Log::Warning("Unknown shader \"" + std::string(shader) + "\": drawing with Standard instead.");
         source = gl::BuiltinShader(shaders::kStandard);
     }
-    const std::string version(gl::Version(false));
+    const std::string version(gl::Version(gles_));
     const uint32_t vs = Compile(GL_VERTEX_SHADER, version + source.vertex, shader);
     const uint32_t fs = Compile(GL_FRAGMENT_SHADER, version + source.fragment, shader);
     Program program;

@@ -60,6 +60,9 @@ class GlDevice {
     /// can tell the engine's CPU work from a software rasteriser's vertex work on the same thread.
     void SetSubmitDraws(bool submit) { submit_ = submit; }
 
+    /// True on an OpenGL ES context (the shaders get the ES version line).
+    bool IsGles() const { return gles_; }
+
     int DrawCalls() const { return drawCalls_; }
     void ResetStats() { drawCalls_ = 0; }
 
@@ -83,6 +86,7 @@ class GlDevice {
     uint32_t emptyVao_ = 0;
     int drawCalls_ = 0;
     bool submit_ = true;
+    bool gles_ = false;
 };
 
 }  // namespace wb
