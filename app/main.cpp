@@ -24,7 +24,7 @@ constexpr std::string_view kUsage =
     "  --frames N            stop after N frames\n"
     "  --sandbox             the developer sandbox: drag to orbit, click to carve, hold Space for the "
     "laser,\n"
-    "                        R resets the planet\n"
+    "                        R resets the planet, F11 toggles full screen, Escape quits\n"
     "  --screenshot PATH     write the last frame as PNG to PATH (needs a window; default 60 frames)\n"
     "  --size WxH            window size in pixels (default 1280x720)\n"
     "  --click X,Y@F         scripted primary click at pixel (X, Y), origin bottom-left, on frame F\n"

@@ -1,6 +1,7 @@
 #include "content/sandbox/SandboxController.h"
 
 #include "content/sandbox/SandboxPlanet.h"
+#include "engine/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
@@ -40,6 +41,13 @@ void SandboxController::Update() {
     const InputState& input = Input();
     if (input.GetKeyDown(Key::R)) {
         body->ResetPlanet();
+    }
+    if (input.GetKeyDown(Key::F11)) {
+        Platform& platform = Engine::Get().GetPlatform();
+        platform.SetFullscreen(!platform.IsFullscreen());
+    }
+    if (input.GetKeyDown(Key::Escape)) {
+        Engine::Get().RequestQuit();
     }
     if (input.GetMouseButtonDown(0)) {
         pressPosition_ = input.MousePosition();

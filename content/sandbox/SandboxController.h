@@ -15,7 +15,8 @@ namespace wb::sandbox {
 class SandboxPlanet;
 
 /// The sandbox's input: drag to orbit the camera around the planet, click to blast a crater, hold Space
-/// for a laser that burns a trench under the pointer, R to reset the planet.
+/// for a laser that burns a trench under the pointer, R to reset the planet, F11 for full screen, Escape
+/// to quit.
 class SandboxController : public Cloneable<SandboxController, Behaviour> {
   public:
     float distance = 41.0f;
