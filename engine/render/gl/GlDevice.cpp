@@ -130,6 +130,7 @@ void GlDevice::QueueDelete(GpuResource::Kind kind, std::array<uint32_t, 4> names
 }
 
 void GlDevice::BeginFrame() {
+    lastMaterial_ = nullptr;
     for (const auto& [kind, names] : PendingDeletes()) {
         switch (kind) {
             case GpuResource::Kind::Mesh:
@@ -322,6 +323,7 @@ void GlDevice::EnsureTarget(const RenderTexture& target) {
 }
 
 void GlDevice::BindTarget(const RenderTexture* target, int windowWidth, int windowHeight) {
+    lastMaterial_ = nullptr;  // a new camera brings new frame uniforms
     if (target != nullptr) {
         EnsureTarget(*target);
         glBindFramebuffer(GL_FRAMEBUFFER, target->Gpu().names[0]);
@@ -467,9 +469,18 @@ void GlDevice::Draw(const Mesh& mesh, const Material& material, const Mat4& mode
     if (mesh.IndexCount() == 0) {
         return;
     }
-    Program& program = ProgramFor(material.ShaderName());
-    SetUniforms(program, material, frame, model);
-    ApplyState(material);
+    if (&material == lastMaterial_) {
+        // Runs of draws with one material (the hull's regions) only change the model matrix.
+        if (const int loc = lastProgram_->Uniform("uModel"); loc >= 0) {
+            glUniformMatrix4fv(loc, 1, GL_FALSE, &model[0][0]);
+        }
+    } else {
+        Program& program = ProgramFor(material.ShaderName());
+        SetUniforms(program, material, frame, model);
+        ApplyState(material);
+        lastMaterial_ = &material;
+        lastProgram_ = &program;
+    }
     Upload(mesh);
     glBindVertexArray(mesh.Gpu().names[0]);
     ++drawCalls_;
@@ -481,6 +492,7 @@ void GlDevice::Draw(const Mesh& mesh, const Material& material, const Mat4& mode
 }
 
 void GlDevice::DrawSky(const Material& material, const FrameUniforms& frame) {
+    lastMaterial_ = nullptr;
     Program& program = ProgramFor(material.ShaderName());
     // The sky turns with the camera but never moves with it.
     FrameUniforms skyFrame = frame;

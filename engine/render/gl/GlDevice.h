@@ -87,6 +87,9 @@ class GlDevice {
     int drawCalls_ = 0;
     bool submit_ = true;
     bool gles_ = false;
+    // The material of the previous draw in this camera; its uniforms and state are still set.
+    const Material* lastMaterial_ = nullptr;
+    Program* lastProgram_ = nullptr;
 };
 
 }  // namespace wb
