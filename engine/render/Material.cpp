@@ -20,6 +20,12 @@ void Material::SetShader(std::string_view shader) {
         cull = CullMode::Off;
         zWrite = false;
         renderQueue = 3000;
+    } else if (shader == shaders::kAtmosphere) {
+        // The shell's far side, added over the planet's limb.
+        blend = BlendMode::Additive;
+        cull = CullMode::Front;
+        zWrite = false;
+        renderQueue = 3000;
     } else if (shader == shaders::kSkyNebula) {
         blend = BlendMode::Opaque;
         cull = CullMode::Off;

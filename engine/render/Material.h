@@ -26,6 +26,8 @@ inline constexpr std::string_view kSkyNebula =
 inline constexpr std::string_view kPlanetHull =
     "Planet/Hull";  // _Color, _EmissionColor, _Radius, _MoltenDepth
 inline constexpr std::string_view kPlanetSkin = "Planet/Skin";  // _MainTex, _Color, _RimColor, _Cutoff
+inline constexpr std::string_view kAtmosphere =
+    "Planet/Atmosphere";  // _Color, _Power: an additive glow shell
 }  // namespace shaders
 
 /// A shader with named colour, float and texture properties ("_Color", "_TintColor", "_MainTex", ...).

@@ -164,6 +164,21 @@ void main() {
 }
 )";
 
+// A glow shell around a planet, drawn from its far side: brightest just outside the planet's limb,
+// fading to nothing at the shell's edge, stronger on the day side.
+constexpr std::string_view kAtmosphereFragment = R"(
+uniform vec4 _Color;
+uniform float _Power;
+void main() {
+    vec3 n = normalize(vNormal);
+    vec3 v = normalize(uCameraPos - vWorldPos);
+    float facing = max(dot(-n, v), 0.0);
+    float glow = pow(facing, max(_Power, 0.5));
+    float day = clamp(dot(-n, -normalize(uLightDir)) * 0.6 + 0.55, 0.1, 1.0);
+    fragColor = vec4(_Color.rgb * glow * day * _Color.a, 1.0);
+}
+)";
+
 constexpr std::string_view kSkyVertex = R"(
 out vec2 vNdc;
 void main() {
@@ -269,6 +284,9 @@ ShaderSource BuiltinShader(std::string_view name) {
     }
     if (name == shaders::kPlanetSkin) {
         return {std::string(kMeshVertex), Join(kFragmentCommon, kSkinFragment)};
+    }
+    if (name == shaders::kAtmosphere) {
+        return {std::string(kMeshVertex), Join(kFragmentCommon, kAtmosphereFragment)};
     }
     if (name == shaders::kSkyNebula) {
         return {std::string(kSkyVertex), std::string(kSkyFragment)};
