@@ -235,8 +235,8 @@ TEST_F(GlGpu, EveryShaderDrawsOnDesktopGlAndGles) {
         quad->SetIndices({0, 1, 2, 0, 2, 3});
         quad->RecalculateNormals();
         float x = -3.0f;
-        for (std::string_view shader :
-             {shaders::kStandard, shaders::kUnlit, shaders::kPlanetHull, shaders::kPlanetSkin}) {
+        for (std::string_view shader : {shaders::kStandard, shaders::kUnlit, shaders::kPlanetHull,
+                                        shaders::kPlanetSkin, shaders::kAtmosphere}) {
             Node& node = engine_->world.CreateNode(std::string(shader));
             node.localPosition = Vec3(x, 0.0f, 0.0f);
             node.AddComponent<MeshRenderer>(std::make_shared<Material>(shader)).mesh = quad;
