@@ -251,8 +251,8 @@ TEST_F(GlGpu, EveryShaderDrawsOnDesktopGlAndGles) {
         sparks.material = std::make_shared<Material>(shaders::kParticlesAlpha);
         sparks.Emit(20);
         ASSERT_NO_THROW(engine_->Frame());
-        EXPECT_EQ(renderer_->Stats().drawCalls,
-                  1 + 4 + 2);  // sky, four meshes, one batch per particle material
+        // The sky, five meshes, one batch per particle material.
+        EXPECT_EQ(renderer_->Stats().drawCalls, 1 + 5 + 2);
         // The sky was drawn behind everything: no pixel is left at the clear colour.
         const std::vector<uint8_t> pixels = target->ReadBack(RectInt{0, 0, 64, 64});
         int cleared = 0;
