@@ -34,7 +34,7 @@ Routine ServerMgr::ieDownloadFromURL(std::string url, Callback callback) {
     } guard{id, response};
 
     // A named awaiter: g++ 12 destroys a temporary one's lambda twice inside a coroutine.
-    const WaitUntil answered{[response] { return response->has_value(); }};
+    const WaitUntil answered([response] { return response->has_value(); });
     co_await answered;
 
     const HttpResponse& result = **response;
