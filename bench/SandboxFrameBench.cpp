@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "content/sandbox/Sandbox.h"
+#include "content/sandbox/SandboxPlanet.h"
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -16,6 +17,8 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Node.h"
+#include "packages/voxel/HullRenderer.h"
+#include "packages/voxel/VoxelComponents.h"
 
 namespace wb {
 namespace {
@@ -89,31 +92,49 @@ void BM_SandboxFrameCpu(benchmark::State& state) {
     // batching, packing and uploading, uniforms, state), without llvmpipe's vertex shading on this thread.
     const bool submit = state.range(0) != 0;
     renderer.SetSubmitDraws(submit);
+    // Argument dig 1 burns the laser's trench every frame: the chunks it re-meshes are rebuilt into the
+    // region meshes and uploaded inside the measured render.
+    const bool dig = state.range(1) != 0;
+    auto* body = planet->GetComponent<sandbox::SandboxPlanet>();
+    auto* hull = FindNode("Hull")->GetComponent<MarchingCubesHullComponent>();
+    int step = 0;
+    auto* hullRenderer = FindNode("Hull")->GetComponent<HullRenderer>();
+    double rebuilt = 0.0;
 
     // The measured time is the main thread's CPU time inside Render: under a software rasteriser the
     // wall time also holds waits for the rasteriser threads, which a GPU would not cost the CPU.
     double wallSeconds = 0.0;
     for (auto _ : state) {
+        if (dig) {
+            const float angle = 0.02f * static_cast<float>(step++ % 100);
+            body->Burn(Vec3(8.0f * glm::sin(angle), 0.0f, -8.0f * glm::cos(angle)), 0.6f);
+            hull->Flush();
+        }
         const double cpuStart = ThreadCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         renderer.Render();
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(ThreadCpuSeconds() - cpuStart);
         wallSeconds += std::chrono::duration<double>(end - start).count();
+        rebuilt += hullRenderer->LastRebuilt();
         // Present and let the software rasteriser finish outside the measured part.
         engine->GetPlatform().EndFrame(-1);
         renderer.WaitForGpu();
     }
     state.counters["wall_ms"] =
         1000.0 * wallSeconds / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    state.counters["regions_rebuilt"] =
+        rebuilt / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     state.counters["draw_calls"] = renderer.Stats().drawCalls;
     state.counters["particles"] = renderer.Stats().particles;
     Log::SetQuiet(false);
 }
 BENCHMARK(BM_SandboxFrameCpu)
-    ->ArgName("submit")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"submit", "dig"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

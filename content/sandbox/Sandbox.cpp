@@ -17,7 +17,7 @@ MaterialPtr ParticleMaterial(std::string_view shader, Color tint) {
     return material;
 }
 
-void BuildScene(World& world) {
+void BuildScene(World& world, const SandboxOptions& options) {
     auto sky = std::make_shared<Material>(shaders::kSkyNebula);
     sky->SetColor("_Color", Color(0.35f, 0.12f, 0.55f, 1.0f));
     sky->SetColor("_TintColor", Color(0.08f, 0.35f, 0.6f, 1.0f));
@@ -34,7 +34,9 @@ void BuildScene(World& world) {
     light.intensity = 1.35f;
 
     Node& planet = world.CreateNode("Planet");
-    planet.AddComponent<sandbox::SandboxPlanet>();
+    auto& body = planet.AddComponent<sandbox::SandboxPlanet>();
+    body.voxelDepth = options.voxelDepth;
+    body.skinWidth = options.skinWidth;
 
     // Explosion effects: additive fire and alpha smoke, emitted in bursts where a click lands.
     Node& fire = world.CreateNode("Fire");
@@ -114,8 +116,8 @@ void BuildScene(World& world) {
 
 }  // namespace
 
-void BuildSandbox(Engine& engine) {
-    engine.world.RegisterScene("Sandbox", BuildScene);
+void BuildSandbox(Engine& engine, SandboxOptions options) {
+    engine.world.RegisterScene("Sandbox", [options](World& world) { BuildScene(world, options); });
     engine.world.LoadScene("Sandbox");
 }
 

@@ -7,112 +7,129 @@
 #include "content/sandbox/Procedural.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Node.h"
+#include "packages/paint/PaintComponents.h"
+#include "packages/paint/PaintedSurface.h"
+#include "packages/voxel/HullRenderer.h"
+#include "packages/voxel/VoxelComponents.h"
 
 namespace wb::sandbox {
+namespace {
+
+// Value 15 is empty space: a crater empties its sphere at once, the laser lowers the rock by 15 a burn.
+constexpr uint8_t kCarveValue = 15;
+// The skin floats just above the highest hills of the body.
+constexpr float kRelief = 0.12f;
+constexpr float kSkinLift = 0.16f;
+
+}  // namespace
 
 void SandboxPlanet::Awake() {
     Node& node = GetNode();
-    skin_ = MakeEarthSkin(1024, 512, 7);
-    skinOriginal_.assign(skin_->GetPixels32().begin(), skin_->GetPixels32().end());
 
     hullMaterial_ = std::make_shared<Material>(shaders::kPlanetHull);
     hullMaterial_->SetColor("_Color", Color(0.30f, 0.24f, 0.20f, 1.0f));
     hullMaterial_->SetColor("_EmissionColor", Color(3.2f, 1.1f, 0.25f, 1.0f));
     hullMaterial_->SetFloat("_Radius", radius);
-    hullMaterial_->SetFloat("_MoltenDepth", 1.2f);
-    Node& hull = node.CreateChild("Hull");
-    hull.AddComponent<MeshFilter>(MakeUvSphere(radius * 0.9f, 96, 48));
-    hull.AddComponent<MeshRenderer>(hullMaterial_);
+    hullMaterial_->SetFloat("_MoltenDepth", 1.0f);
+
+    // The voxel body: generated on wake, re-meshed in the flush, drawn by region meshes.
+    Node& body = node.CreateChild("Hull");
+    body.SetActive(false);  // components wake when added to an active node: configure them first
+    auto& volume = body.AddComponent<VoxelVolumeComponent>();
+    volume.volumeSettings.depth = voxelDepth;
+    volume.generatorSettings.radius = radius;
+    volume.generatorSettings.reliefAmplitude = kRelief;
+    volume.generatorSettings.seed = 7;
+    volume.generateOnAwake = true;
+    auto& hull = body.AddComponent<MarchingCubesHullComponent>();
+    hull.volume = &volume;
+    hull.SetMaterial(hullMaterial_);
+    body.AddComponent<HullRenderer>().hull = &hull;
+    body.SetActive(true);
+    body_ = &volume;
+
+    // The painted skin over it.
+    const float skinRadius = radius + kSkinLift;
+    const int skinHeight = skinWidth / 2;
+    const auto earth = MakeEarthSkin(skinWidth, skinHeight, 7);
+    const auto pixels = earth->GetPixels32();
+    Node& surface = node.CreateChild("Surface");
+    auto& paintable = surface.AddComponent<PaintableTextureComponent>(
+        std::make_shared<PaintableTexture>(PaintableTexture::UvSphere(
+            skinWidth, skinHeight, skinRadius, std::vector<uint8_t>(pixels.begin(), pixels.end()))));
+    auto& painted = surface.AddComponent<PaintedSurface>();
+    painted.paintable = &paintable;
+    skin_ = &paintable;
 
     skinMaterial_ = std::make_shared<Material>(shaders::kPlanetSkin);
-    skinMaterial_->SetMainTexture(skin_);
+    skinMaterial_->SetMainTexture(painted.Texture());
     skinMaterial_->SetColor("_RimColor", Color(0.35f, 0.6f, 1.0f, 1.2f));
     skinMaterial_->SetFloat("_Cutoff", 0.5f);
     skinMaterial_->SetFloat("_Glossiness", 0.35f);
-    Node& skin = node.CreateChild("Surface");
-    skin.AddComponent<MeshFilter>(MakeUvSphere(radius * 1.005f, 128, 64));
-    skin.AddComponent<MeshRenderer>(skinMaterial_);
+    surface.AddComponent<MeshFilter>(MakeUvSphere(skinRadius, 128, 64));
+    surface.AddComponent<MeshRenderer>(skinMaterial_);
+
+    // A thin blue glow around the limb.
+    auto air = std::make_shared<Material>(shaders::kAtmosphere);
+    air->SetColor("_Color", Color(0.3f, 0.55f, 1.0f, 2.2f));
+    air->SetFloat("_Power", 1.3f);
+    Node& atmosphere = node.CreateChild("Atmosphere");
+    atmosphere.AddComponent<MeshFilter>(MakeUvSphere(skinRadius * 1.06f, 96, 48));
+    atmosphere.AddComponent<MeshRenderer>(air);
+
+    brush_.settings.blendMode = PaintBlendMode::EraseScorched;
+    // A soft brown-black scorch that fades into the ground around the hole.
+    brush_.settings.color = Color(0.2f, 0.13f, 0.09f, 1.0f);
+    brush_.settings.hardness = 0.6f;
 }
 
 std::optional<PlanetHit> SandboxPlanet::Raycast(const Ray& ray, float maxDistance) const {
-    const Vec3 centre = GetNode().Position();
-    const Vec3 oc = ray.origin - centre;
-    const float b = glm::dot(oc, ray.direction);
-    const float c = glm::dot(oc, oc) - radius * radius;
-    const float disc = b * b - c;
-    if (disc < 0.0f) {
-        return std::nullopt;
+    // Through burnt skin the ray meets the carved body; elsewhere the body just below the skin.
+    if (const auto hit = body_->Raycast(ray.origin, ray.direction, maxDistance)) {
+        return PlanetHit{hit->point, hit->normal, hit->distance};
     }
-    float t = -b - std::sqrt(disc);
-    if (t < 0.0f) {
-        t = std::max(0.0f, -b + std::sqrt(disc));
-    }
-    if (t > maxDistance) {
-        return std::nullopt;
-    }
-    const Vec3 point = ray.GetPoint(t);
-    return PlanetHit{point, SafeNormalize(point - centre), t};
+    return std::nullopt;
+}
+
+float SandboxPlanet::BodyValueAt(Vec3 worldPoint) const {
+    return body_->ValueAt(worldPoint);
 }
 
 void SandboxPlanet::Crater(Vec3 point, float craterRadius) {
-    PaintScorch(point, craterRadius * 0.8f, craterRadius * 1.5f);
+    body_->ModifySphere(point, kIdentity, craterRadius, craterDepth, kCarveValue, VoxelModifyMode::Set);
+    // The hole matches the crater's mouth; the scorch reaches well beyond it.
+    brush_.settings.radius = craterRadius * 1.8f;
+    brush_.settings.scorchWidth = 1.0f - 0.95f / 1.8f;
+    brush_.Paint(PaintableTextureComponent::ActiveTargets(), point);
 }
 
 void SandboxPlanet::Burn(Vec3 point, float burnRadius) {
-    PaintScorch(point, burnRadius * 0.7f, burnRadius * 1.6f);
-}
-
-bool SandboxPlanet::IsBurnt(Vec3 worldPoint) const {
-    const Vec3 d = SafeNormalize(GetNode().InverseTransformPoint(worldPoint));
-    const float lat = std::asin(std::clamp(d.y, -1.0f, 1.0f));
-    float lon = std::atan2(d.x, -d.z);
-    if (lon < 0.0f) {
-        lon += 2.0f * std::numbers::pi_v<float>;
-    }
-    const int x = static_cast<int>(lon / (2.0f * std::numbers::pi_v<float>) * static_cast<float>(skin_->Width()));
-    const int y = static_cast<int>((lat / std::numbers::pi_v<float> + 0.5f) * static_cast<float>(skin_->Height()));
-    return skin_->GetPixel(x, y).w < 0.5f;
+    body_->ModifySphere(point, kIdentity, burnRadius, burnDepth, kCarveValue, VoxelModifyMode::Subtractive);
+    brush_.settings.radius = burnRadius * 1.8f;
+    brush_.settings.scorchWidth = 1.0f - 0.9f / 1.8f;
+    brush_.Paint(PaintableTextureComponent::ActiveTargets(), point);
 }
 
 void SandboxPlanet::ResetPlanet() {
-    skin_->SetPixels32(skinOriginal_);
-    skin_->Apply();
+    body_->ClearRestrictions();
+    body_->ResetData();
+    body_->Generate();
+    skin_->Clear();
 }
 
-// Burns texels within `holeRadius` of the point away (alpha 0: the hull shows) and darkens a rim around.
-void SandboxPlanet::PaintScorch(Vec3 worldPoint, float holeRadius, float rimRadius) {
-    const Node& node = GetNode();
-    const Vec3 local = SafeNormalize(node.InverseTransformPoint(worldPoint));
-    const float angularRim = rimRadius / radius;
-    const int width = skin_->Width();
-    const int height = skin_->Height();
-    const float lat = std::asin(std::clamp(local.y, -1.0f, 1.0f));
-    const float v0 = (lat - angularRim) / std::numbers::pi_v<float> + 0.5f;
-    const float v1 = (lat + angularRim) / std::numbers::pi_v<float> + 0.5f;
-    const int y0 = std::clamp(static_cast<int>(v0 * height) - 1, 0, height - 1);
-    const int y1 = std::clamp(static_cast<int>(v1 * height) + 1, 0, height - 1);
-    auto pixels = skin_->MutablePixels();
-    for (int y = y0; y <= y1; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const Vec3 d = EquirectDirection((static_cast<float>(x) + 0.5f) / width,
-                                             (static_cast<float>(y) + 0.5f) / height);
-            const float distance = std::acos(std::clamp(glm::dot(d, local), -1.0f, 1.0f)) * radius;
-            if (distance > rimRadius) {
-                continue;
-            }
-            uint8_t* px = &pixels[(static_cast<size_t>(y) * width + x) * 4];
-            if (distance < holeRadius) {
-                px[3] = 0;
-                continue;
-            }
-            const float t = (distance - holeRadius) / (rimRadius - holeRadius);
-            const float keep = 0.12f + 0.88f * t * t;
-            for (int k = 0; k < 3; ++k) {
-                px[k] = static_cast<uint8_t>(static_cast<float>(px[k]) * keep);
-            }
-        }
+bool SandboxPlanet::IsBurnt(Vec3 worldPoint) const {
+    const PaintableTexture& texture = *skin_->texture;
+    const Vec3 d = SafeNormalize(skin_->GetNode().InverseTransformPoint(worldPoint));
+    const float lat = std::asin(std::clamp(d.y, -1.0f, 1.0f));
+    float lon = std::atan2(d.z, d.x);
+    if (lon < 0.0f) {
+        lon += 2.0f * std::numbers::pi_v<float>;
     }
-    skin_->ApplyRegion(RectInt{0, y0, width, y1 - y0 + 1});
+    const int x = std::clamp(static_cast<int>(lon / (2.0f * std::numbers::pi_v<float>)*texture.Width()), 0,
+                             texture.Width() - 1);
+    const int y = std::clamp(static_cast<int>((lat / std::numbers::pi_v<float> + 0.5f) * texture.Height()), 0,
+                             texture.Height() - 1);
+    return texture.Pixels()[(static_cast<size_t>(y) * texture.Width() + x) * 4 + 3] < 128;
 }
 
 }  // namespace wb::sandbox

@@ -18,10 +18,11 @@ HeadlessSettings Window() {
 }
 
 class Sandbox : public EngineFixture {
-protected:
+  protected:
     Sandbox() : EngineFixture(Window()) {
         engine().AddSystem<RenderSystem>(false);
-        BuildSandbox(engine());
+        // A 128³ body and a smaller skin: quick under the sanitizers.
+        BuildSandbox(engine(), SandboxOptions{.voxelDepth = 7, .skinWidth = 256});
         Step(1);
         planet = FindNode("Planet")->GetComponent<sandbox::SandboxPlanet>();
     }
@@ -44,12 +45,20 @@ TEST_F(Sandbox, ClickCarvesWhereTheRayMeetsThePlanetAndResetRestores) {
     ASSERT_NE(planet, nullptr);
     const Vec2 centre(400.0f, 300.0f);
     const sandbox::PlanetHit hit = HitAt(centre);
-    // The centre ray meets the planet on the side facing the camera.
-    EXPECT_NEAR(glm::length(hit.point - planet->GetNode().Position()), planet->radius, 0.5f);
+    // The centre ray meets the planet on the side facing the camera, on the line to the planet's centre.
+    const Vec3 centreWorld = planet->GetNode().Position();
+    const Vec3 eye = Camera::main()->GetNode().Position();
+    EXPECT_NEAR(glm::length(hit.point - centreWorld), planet->radius, 0.5f);
+    const Vec3 toCentre = glm::normalize(centreWorld - eye);
+    EXPECT_LT(glm::length(glm::cross(hit.point - eye, toCentre)), 0.01f);
+    EXPECT_LT(glm::dot(hit.normal, toCentre), -0.9f);
     EXPECT_FALSE(planet->IsBurnt(hit.point));
+    const Vec3 below = hit.point - hit.normal * 0.5f;
+    EXPECT_GT(planet->BodyValueAt(below), 200.0f);
     Click(centre);
     EXPECT_TRUE(planet->IsBurnt(hit.point));
-    EXPECT_FALSE(planet->IsBurnt(-hit.point));  // the far side is untouched
+    EXPECT_LT(planet->BodyValueAt(below), 128.0f);  // carved out
+    EXPECT_FALSE(planet->IsBurnt(-hit.point));      // the far side is untouched
     platform().Queue([](InputState& in) { in.KeyEvent(Key::R, true); });
     Step(1);
     EXPECT_FALSE(planet->IsBurnt(hit.point));
