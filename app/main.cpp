@@ -183,6 +183,10 @@ int main(int argc, char** argv) {
         }
         wb::Engine engine(std::move(platform));
         auto& renderer = engine.AddSystem<wb::RenderSystem>(!options.headless);
+        if (!options.headless && (!options.screenshot.empty() || options.frames >= 0)) {
+            // Scripted window runs pace themselves (vsync is off) so frame counts mean the same time.
+            engine.time.targetFrameRate = 60;
+        }
         if (options.sandbox) {
             wb::BuildSandbox(engine);
         }

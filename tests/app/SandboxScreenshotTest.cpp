@@ -42,10 +42,11 @@ TEST(SandboxScreenshot, CarvedPlanetUnderTheSkyAfterAScriptedClick) {
         ("wb-screenshot-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::remove_all(folder);
     const auto png = folder / "sub" / "sandbox.png";
-    // A click at the planet's centre on frame 5, the shot 60 frames later, when the smoke has cleared.
+    // A click at the planet's centre on frame 5; the shot 145 frames later, when the smoke has cleared
+    // even in a fast build (scripted runs are paced to 60 frames a second).
     const int status =
         RunUnderXvfb(binary.string() +
-                     " --sandbox --size 960x600 --frames 65 --click 480,300@5 --screenshot " + png.string());
+                     " --sandbox --size 960x600 --frames 150 --click 480,300@5 --screenshot " + png.string());
     ASSERT_EQ(status, 0);
     ASSERT_TRUE(std::filesystem::exists(png));
     std::ifstream in(png, std::ios::binary);
