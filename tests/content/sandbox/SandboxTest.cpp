@@ -85,6 +85,8 @@ TEST_F(Sandbox, DragOrbitsWithoutCarving) {
 TEST_F(Sandbox, HeldSpaceFiresTheBeamAndBurns) {
     const Vec2 centre(400.0f, 300.0f);
     const sandbox::PlanetHit hit = HitAt(centre);
+    const Vec3 below = hit.point - hit.normal * 0.2f;
+    const float rockBefore = planet->BodyValueAt(below);
     platform().Queue([centre](InputState& in) {
         in.PointerMove(centre);
         in.KeyEvent(Key::Space, true);
@@ -94,6 +96,8 @@ TEST_F(Sandbox, HeldSpaceFiresTheBeamAndBurns) {
     ASSERT_EQ(core->PositionCount(), 2);
     EXPECT_LT(glm::length(core->GetPosition(1) - hit.point), 0.3f);
     EXPECT_TRUE(planet->IsBurnt(hit.point));
+    // Every sixth frame the beam lowers the rock under it by 15: two burns in twelve frames.
+    EXPECT_NEAR(planet->BodyValueAt(below), rockBefore - 30.0f, 8.0f);
     platform().Queue([](InputState& in) { in.KeyEvent(Key::Space, false); });
     Step(1);
     EXPECT_EQ(core->PositionCount(), 0);
