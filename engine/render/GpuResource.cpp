@@ -6,7 +6,7 @@ namespace wb {
 
 GpuResource::~GpuResource() {
     if (Created()) {
-        GlDevice::QueueDelete(kind, names);
+        GlDevice::QueueDelete(*this);
     }
 }
 

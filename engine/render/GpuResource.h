@@ -19,6 +19,8 @@ class GpuResource {
 
     Kind kind = Kind::None;
     std::array<uint32_t, 4> names{};
+    /// The device (GL context) the names belong to; names of an earlier device are forgotten, not used.
+    uint32_t device = 0;
     /// Capacity the GPU buffers were created with (vertices, indices) or the texture size.
     std::array<int, 2> capacity{};
     bool Created() const { return kind != Kind::None; }

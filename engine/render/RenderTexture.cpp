@@ -21,7 +21,7 @@ RenderTexture::~RenderTexture() {
 }
 
 std::vector<uint8_t> RenderTexture::ReadBack(RectInt rect) const {
-    if (gpu_.Created() && GlDevice::Current() != nullptr) {
+    if (GlDevice::Current() != nullptr && GlDevice::Current()->Owns(gpu_)) {
         return GlDevice::Current()->ReadPixels(this, rect);
     }
     std::vector<uint8_t> out(static_cast<size_t>(rect.width) * rect.height * 4);

@@ -216,6 +216,27 @@ TEST_F(GlGpu, FramePacingHoldsTheTargetRate) {
     EXPECT_LT(elapsed, 6.0 / 30.0 + 0.15);
 }
 
+// A mesh, texture and target that outlive one window are uploaded afresh to the next one, never drawn with
+// the names of a context that is gone.
+TEST_F(GlGpu, ResourcesOutliveTheirContext) {
+    auto target = std::make_shared<RenderTexture>(16, 16);
+    auto quad = std::make_shared<Mesh>("Quad");
+    quad->SetVertices({Vec3(-5, -5, 0), Vec3(-5, 5, 0), Vec3(5, 5, 0), Vec3(5, -5, 0)});
+    quad->SetIndices({0, 1, 2, 0, 2, 3});
+    auto skin = std::make_shared<Texture2D>(2, 2, false);
+    auto material = std::make_shared<Material>(shaders::kUnlit);
+    material->SetMainTexture(skin);
+    for (const Color colour : {Color(0, 0, 1, 1), Color(0, 1, 0, 1)}) {
+        Open(false);
+        skin->Fill(colour);
+        skin->Apply();
+        TargetCamera(target);
+        engine_->world.CreateNode("Quad").AddComponent<MeshRenderer>(material).mesh = quad;
+        engine_->Frame();
+        EXPECT_EQ(UltilsFuntion::ToTexture2D(*target)->GetPixel(8, 8), colour);
+    }
+}
+
 // Every built-in shader compiles and draws on desktop GL 3.3 core and on OpenGL ES 3.0.
 TEST_F(GlGpu, EveryShaderDrawsOnDesktopGlAndGles) {
     for (const bool gles : {false, true}) {

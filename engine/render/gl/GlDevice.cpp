@@ -18,6 +18,7 @@ namespace wb {
 namespace {
 
 GlDevice* gDevice = nullptr;
+uint32_t gNextSerial = 1;
 std::vector<std::pair<GpuResource::Kind, std::array<uint32_t, 4>>>& PendingDeletes() {
     static std::vector<std::pair<GpuResource::Kind, std::array<uint32_t, 4>>> pending;
     return pending;
@@ -83,6 +84,7 @@ uint32_t Compile(GLenum type, const std::string& source, std::string_view name) 
 GlDevice::GlDevice() {
     Expect(gDevice == nullptr, "only one GlDevice may exist at a time");
     gDevice = this;
+    serial_ = gNextSerial++;
     gles_ = !epoxy_is_desktop_gl();
     white_ = std::make_unique<Texture2D>(1, 1, false);
     white_->Fill(Color(1.0f));
@@ -123,9 +125,17 @@ GlDevice* GlDevice::Current() {
     return gDevice;
 }
 
-void GlDevice::QueueDelete(GpuResource::Kind kind, std::array<uint32_t, 4> names) {
-    if (gDevice != nullptr) {
-        PendingDeletes().emplace_back(kind, names);
+void GlDevice::QueueDelete(const GpuResource& resource) {
+    if (gDevice != nullptr && resource.device == gDevice->serial_) {
+        PendingDeletes().emplace_back(resource.kind, resource.names);
+    }
+}
+
+void GlDevice::Adopt(GpuResource& gpu) const {
+    if (gpu.Created() && gpu.device != serial_) {
+        gpu.kind = GpuResource::Kind::None;
+        gpu.names = {};
+        gpu.capacity = {};
     }
 }
 
@@ -193,6 +203,7 @@ GlDevice::Program& GlDevice::ProgramFor(std::string_view shader) {
 
 void GlDevice::Upload(const Mesh& mesh) {
     GpuResource& gpu = mesh.Gpu();
+    Adopt(gpu);
     if (gpu.Created() && mesh.UploadedVersion() == mesh.Version()) {
         return;
     }
@@ -201,6 +212,7 @@ void GlDevice::Upload(const Mesh& mesh) {
     const GLenum usage = mesh.IsDynamic() ? GL_STREAM_DRAW : GL_STATIC_DRAW;
     if (!gpu.Created()) {
         gpu.kind = GpuResource::Kind::Mesh;
+        gpu.device = serial_;
         glGenVertexArrays(1, &gpu.names[0]);
         glGenBuffers(2, &gpu.names[1]);
         glBindVertexArray(gpu.names[0]);
@@ -261,6 +273,7 @@ void GlDevice::Upload(const Mesh& mesh) {
 
 void GlDevice::Upload(const Texture2D& texture) {
     GpuResource& gpu = texture.Gpu();
+    Adopt(gpu);
     if (gpu.Created() && !texture.WholeDirty() && texture.DirtyRegions().empty()) {
         return;
     }
@@ -268,6 +281,7 @@ void GlDevice::Upload(const Texture2D& texture) {
         !gpu.Created() || gpu.capacity[0] != texture.Width() || gpu.capacity[1] != texture.Height();
     if (!gpu.Created()) {
         gpu.kind = GpuResource::Kind::Texture;
+        gpu.device = serial_;
         glGenTextures(1, &gpu.names[0]);
     }
     glBindTexture(GL_TEXTURE_2D, gpu.names[0]);
@@ -301,10 +315,12 @@ void GlDevice::Upload(const Texture2D& texture) {
 
 void GlDevice::EnsureTarget(const RenderTexture& target) {
     GpuResource& gpu = target.Gpu();
+    Adopt(gpu);
     if (gpu.Created()) {
         return;
     }
     gpu.kind = GpuResource::Kind::RenderTarget;
+    gpu.device = serial_;
     glGenFramebuffers(1, &gpu.names[0]);
     glGenTextures(1, &gpu.names[1]);
     glGenRenderbuffers(1, &gpu.names[2]);

@@ -39,7 +39,10 @@ class GlDevice {
 
     static GlDevice* Current();
     /// GPU names whose owner is gone; deleted at the next BeginFrame (or dropped when no device runs).
-    static void QueueDelete(GpuResource::Kind kind, std::array<uint32_t, 4> names);
+    static void QueueDelete(const GpuResource& resource);
+
+    /// True when the names are this device's.
+    bool Owns(const GpuResource& resource) const { return resource.Created() && resource.device == serial_; }
 
     void BeginFrame();
     /// Binds the target (nullptr: the window of `windowWidth` × `windowHeight`), sets the viewport, clears.
@@ -79,6 +82,8 @@ class GlDevice {
     void SetUniforms(Program& program, const Material& material, const FrameUniforms& frame,
                      const Mat4& model);
     void EnsureTarget(const RenderTexture& target);
+    /// Forgets names made by an earlier device (its context is gone with them).
+    void Adopt(GpuResource& gpu) const;
 
     std::map<std::string, Program, std::less<>> programs_;
     std::unique_ptr<Texture2D> white_;
@@ -87,6 +92,7 @@ class GlDevice {
     int drawCalls_ = 0;
     bool submit_ = true;
     bool gles_ = false;
+    uint32_t serial_ = 0;
     // The material of the previous draw in this camera; its uniforms and state are still set.
     const Material* lastMaterial_ = nullptr;
     Program* lastProgram_ = nullptr;
