@@ -36,12 +36,15 @@ void PaintedSurface::Sync() {
     PaintableTexture& source = *component->texture;
     const int width = source.Width();
     const int height = source.Height();
-    const bool fresh =
-        !texture_ || texture_->Width() != width || texture_->Height() != height || source_ != &source;
-    if (fresh) {
+    if (!texture_ || texture_->Width() != width || texture_->Height() != height) {
+        // Only a change of size needs a new engine texture (materials holding the old one must be told).
         texture_ = std::make_shared<Texture2D>(width, height, false);
         texture_->filterMode = FilterMode::Bilinear;
         texture_->wrapMode = WrapMode::Repeat;
+        source_ = nullptr;
+    }
+    if (source_ != &source) {
+        // A new paintable texture of the same size: copy it whole into the same engine texture.
         texture_->SetPixels32(source.Pixels());
         texture_->Apply();
         source.TakeDirtyRect();

@@ -19,7 +19,8 @@ class PaintedSurface : public Cloneable<PaintedSurface> {
     ComponentRef<PaintableTextureComponent> paintable;
 
     /// The engine texture that mirrors the paintable one (made on first use; bilinear, no mip levels,
-    /// since painted skins change every few frames).
+    /// since painted skins change every few frames). It stays the same object unless the paintable
+    /// texture changes size.
     const std::shared_ptr<Texture2D>& Texture();
 
     void OnEnable() override;

@@ -58,5 +58,14 @@ TEST_F(PaintedSurfaces, ClearIsMirroredToo) {
     EXPECT_EQ(surface->Texture()->GetPixels32()[3], 200);
 }
 
+TEST_F(PaintedSurfaces, AReplacedPaintableTextureOfTheSameSizeKeepsTheEngineTexture) {
+    const auto texture = surface->Texture();
+    paintable->texture = std::make_shared<PaintableTexture>(
+        PaintableTexture::UvSphere(64, 32, 8.0f, std::vector<uint8_t>(64 * 32 * 4, 90)));
+    Step(1);
+    EXPECT_EQ(surface->Texture(), texture);
+    EXPECT_TRUE(Mirrors());
+}
+
 }  // namespace
 }  // namespace wb::test
