@@ -20,7 +20,13 @@ Placement Place(const Node& node, Vec3 center) {
     Placement p;
     p.centre = Vec3(m * Vec4(center, 1.0f));
     p.scale = Vec3(glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2])));
-    p.rotation = node.Rotation();
+    if (p.scale.x > 0.0f && p.scale.y > 0.0f && p.scale.z > 0.0f && glm::determinant(Mat3(m)) > 0.0f) {
+        // One walk up the parents: the rotation comes from the matrix's normalised axes.
+        p.rotation = glm::normalize(
+            glm::quat_cast(Mat3(Vec3(m[0]) / p.scale.x, Vec3(m[1]) / p.scale.y, Vec3(m[2]) / p.scale.z)));
+    } else {
+        p.rotation = node.Rotation();
+    }
     return p;
 }
 
@@ -29,7 +35,8 @@ Placement Place(const Node& node, Vec3 center) {
 Rigidbody* Collider::AttachedRigidbody() const {
     for (const Node* n = &GetNode(); n != nullptr; n = n->Parent()) {
         for (int i = 0; i < n->ComponentCount(); ++i) {
-            if (auto* body = dynamic_cast<Rigidbody*>(n->ComponentAt(i)); body != nullptr && body->IsActiveAndEnabled()) {
+            if (auto* body = dynamic_cast<Rigidbody*>(n->ComponentAt(i));
+                body != nullptr && body->IsActiveAndEnabled()) {
                 return body;
             }
         }
@@ -37,11 +44,17 @@ Rigidbody* Collider::AttachedRigidbody() const {
     return nullptr;
 }
 
-const std::string& Collider::Tag() const { return GetNode().tag; }
+const std::string& Collider::Tag() const {
+    return GetNode().tag;
+}
 
-int Collider::Layer() const { return std::clamp(GetNode().layer, 0, 31); }
+int Collider::Layer() const {
+    return std::clamp(GetNode().layer, 0, 31);
+}
 
-void Collider::OnEnable() { Physics().Register(*this); }
+void Collider::OnEnable() {
+    Physics().Register(*this);
+}
 
 void Collider::OnDisable() {
     // The engine may be tearing down, with the physics world already gone.

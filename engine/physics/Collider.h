@@ -18,7 +18,7 @@ class Rigidbody;
 /// `Rigidbody` on its node or an ancestor; without one it is static (it may still be moved by code or
 /// tweens, and bodies are swept against that motion).
 class Collider : public Component {
-public:
+  public:
     bool isTrigger = false;
 
     /// The body this collider moves with, or nullptr.
@@ -33,12 +33,12 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-protected:
+  protected:
     Collider() = default;
     /// Settings only; the copy starts with no motion history.
     Collider(const Collider& other) : Component(other), isTrigger(other.isTrigger) {}
 
-private:
+  private:
     friend class PhysicsWorld;
     uint32_t id_ = 0;  // new on every enable, so a pooled collider starts with no remembered contacts
     bool hasPrevious_ = false;
@@ -47,7 +47,7 @@ private:
 
 /// A sphere of `radius` around `center` (node space); the radius scales with the largest axis scale.
 class SphereCollider : public Cloneable<SphereCollider, Collider> {
-public:
+  public:
     Vec3 center{0.0f};
     float radius = 0.5f;
     std::optional<physics::WorldShape> ComputeWorldShape() const override;
@@ -55,7 +55,7 @@ public:
 
 /// A box of `size` around `center`, in node space (so it turns and scales with the node).
 class BoxCollider : public Cloneable<BoxCollider, Collider> {
-public:
+  public:
     Vec3 center{0.0f};
     Vec3 size{1.0f};
     std::optional<physics::WorldShape> ComputeWorldShape() const override;
@@ -63,7 +63,7 @@ public:
 
 /// A capsule along local axis `direction` (0 x, 1 y, 2 z) of total `height` (caps included).
 class CapsuleCollider : public Cloneable<CapsuleCollider, Collider> {
-public:
+  public:
     Vec3 center{0.0f};
     float radius = 0.5f;
     float height = 2.0f;

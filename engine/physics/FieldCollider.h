@@ -22,7 +22,7 @@ struct FieldContact {
 /// planet's voxel volume, carved every frame). The physics step and ray casts only ever ask these three
 /// world-space questions, so the answers must reflect the field at the moment of the call.
 class FieldCollider : public Collider {
-public:
+  public:
     /// Signed value at a world point: positive inside the solid, negative in empty space, zero on the
     /// surface. The magnitude need not be a distance.
     virtual float ValueAt(Vec3 worldPoint) const = 0;
@@ -45,7 +45,7 @@ public:
     std::optional<physics::WorldShape> ComputeWorldShape() const final { return std::nullopt; }
     const FieldCollider* AsField() const final { return this; }
 
-protected:
+  protected:
     FieldCollider() = default;
     FieldCollider(const FieldCollider&) = default;
 };

@@ -54,9 +54,11 @@ int FieldSamples(const WorldShape& s, std::array<FieldSample, 16>& out) {
         case physics::ShapeKind::Capsule: {
             Vec3 axis{0.0f};
             axis[s.axis] = 1.0f;
-            const int n = std::clamp(static_cast<int>(std::ceil(2.0f * s.halfHeight / std::max(s.radius, 1e-4f))) + 1, 2, 16);
+            const int n = std::clamp(
+                static_cast<int>(std::ceil(2.0f * s.halfHeight / std::max(s.radius, 1e-4f))) + 1, 2, 16);
             for (int i = 0; i < n; ++i) {
-                const float u = -s.halfHeight + 2.0f * s.halfHeight * static_cast<float>(i) / static_cast<float>(n - 1);
+                const float u =
+                    -s.halfHeight + 2.0f * s.halfHeight * static_cast<float>(i) / static_cast<float>(n - 1);
                 out[static_cast<size_t>(i)] = {axis * u, s.radius};
             }
             return n;
@@ -66,7 +68,8 @@ int FieldSamples(const WorldShape& s, std::array<FieldSample, 16>& out) {
             int n = 0;
             out[static_cast<size_t>(n++)] = {Vec3{0.0f}, std::min({h.x, h.y, h.z})};
             for (int i = 0; i < 8; ++i) {
-                out[static_cast<size_t>(n++)] = {Vec3{(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z}, 0.0f};
+                out[static_cast<size_t>(n++)] = {
+                    Vec3{(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z}, 0.0f};
             }
             for (int axis = 0; axis < 3; ++axis) {
                 for (const float sign : {-1.0f, 1.0f}) {
@@ -81,8 +84,8 @@ int FieldSamples(const WorldShape& s, std::array<FieldSample, 16>& out) {
     return 0;
 }
 
-std::optional<FieldContact> SweepShapeAgainstField(const FieldCollider& field, const WorldShape& from, const WorldShape& to,
-                                                   float inflate) {
+std::optional<FieldContact> SweepShapeAgainstField(const FieldCollider& field, const WorldShape& from,
+                                                   const WorldShape& to, float inflate) {
     std::array<FieldSample, 16> samples;
     const int n = FieldSamples(from, samples);
     std::optional<FieldContact> best;
@@ -90,7 +93,8 @@ std::optional<FieldContact> SweepShapeAgainstField(const FieldCollider& field, c
         const FieldSample& sample = samples[static_cast<size_t>(i)];
         const Vec3 a = from.centre + from.rotation * sample.offset;
         const Vec3 b = to.centre + to.rotation * sample.offset;
-        if (auto c = field.SweepSphere(a, b, sample.radius + inflate); c && (!best || c->fraction < best->fraction)) {
+        if (auto c = field.SweepSphere(a, b, sample.radius + inflate);
+            c && (!best || c->fraction < best->fraction)) {
             best = c;
         }
     }
@@ -105,7 +109,8 @@ void DeliverTo(Node& node, const Collider& self, const NodeRef& selfNode, Fn&& f
         if (!ref || !selfNode || !node.ActiveInHierarchy() || !self.IsActiveAndEnabled()) {
             return;
         }
-        if (auto* b = dynamic_cast<Behaviour*>(node.ComponentAt(i)); b != nullptr && b->IsActiveAndEnabled()) {
+        if (auto* b = dynamic_cast<Behaviour*>(node.ComponentAt(i));
+            b != nullptr && b->IsActiveAndEnabled()) {
             fn(*b);
         }
     }
@@ -159,7 +164,9 @@ PhysicsWorld::~PhysicsWorld() {
     }
 }
 
-PhysicsWorld* PhysicsWorld::TryCurrent() { return gCurrent; }
+PhysicsWorld* PhysicsWorld::TryCurrent() {
+    return gCurrent;
+}
 
 PhysicsWorld& Physics() {
     if (gCurrent != nullptr) {
@@ -190,10 +197,13 @@ void PhysicsWorld::Register(Rigidbody& body) {
     }
 }
 
-void PhysicsWorld::Unregister(Rigidbody& body) { std::erase(bodies_, &body); }
+void PhysicsWorld::Unregister(Rigidbody& body) {
+    std::erase(bodies_, &body);
+}
 
 void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
-    Expect(layerA >= 0 && layerA < 32 && layerB >= 0 && layerB < 32, "IgnoreLayerCollision: layers are 0..31");
+    Expect(layerA >= 0 && layerA < 32 && layerB >= 0 && layerB < 32,
+           "IgnoreLayerCollision: layers are 0..31");
     const auto a = static_cast<size_t>(layerA);
     const auto b = static_cast<size_t>(layerB);
     if (ignore) {
@@ -206,21 +216,81 @@ void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
 }
 
 bool PhysicsWorld::GetIgnoreLayerCollision(int layerA, int layerB) const {
-    Expect(layerA >= 0 && layerA < 32 && layerB >= 0 && layerB < 32, "GetIgnoreLayerCollision: layers are 0..31");
+    Expect(layerA >= 0 && layerA < 32 && layerB >= 0 && layerB < 32,
+           "GetIgnoreLayerCollision: layers are 0..31");
     return ((ignoreMask_[static_cast<size_t>(layerA)] >> layerB) & 1u) != 0;
 }
 
 bool PhysicsWorld::Collides(const Entry& a, const Entry& b) const {
-    if (a.field != nullptr && b.field != nullptr) {
+    if (((ignoreMask_[static_cast<size_t>(a.layer)] >> b.layer) & 1u) != 0 ||
+        (a.field != nullptr && b.field != nullptr)) {
         return false;
     }
     if ((a.body != nullptr && a.body == b.body) || a.collider == b.collider) {
         return false;
     }
-    if (a.bounded && b.bounded && !a.bounds.Overlaps(b.bounds)) {
-        return false;
+    return !a.bounded || !b.bounded || a.bounds.Overlaps(b.bounds);
+}
+
+void PhysicsWorld::BuildCandidates() {
+    // Sort and sweep on x (Baraff 1992): only entries whose bounds overlap become candidates of each
+    // other. The bounds hold the whole motion of the step, a slide included, so the lists stay valid
+    // while bodies are resolved.
+    const int n = static_cast<int>(entries_.size());
+    order_.clear();
+    pairs_.clear();
+    std::vector<int>& unbounded = candidates_;  // reused as scratch until the lists are built
+    unbounded.clear();
+    for (int i = 0; i < n; ++i) {
+        (entries_[static_cast<size_t>(i)].bounded ? order_ : unbounded).push_back(i);
     }
-    return ((ignoreMask_[static_cast<size_t>(a.layer)] >> b.layer) & 1u) == 0;
+    std::sort(order_.begin(), order_.end(), [this](int x, int y) {
+        return entries_[static_cast<size_t>(x)].bounds.min.x < entries_[static_cast<size_t>(y)].bounds.min.x;
+    });
+    const auto consider = [this](int i, int j) {
+        const Entry& a = entries_[static_cast<size_t>(i)];
+        const Entry& b = entries_[static_cast<size_t>(j)];
+        if ((a.motion != Motion::Static || b.motion != Motion::Static) && Collides(a, b)) {
+            pairs_.emplace_back(i, j);
+        }
+    };
+    for (size_t k = 0; k < order_.size(); ++k) {
+        const int i = order_[k];
+        const float maxX = entries_[static_cast<size_t>(i)].bounds.max.x;
+        for (size_t m = k + 1; m < order_.size(); ++m) {
+            const int j = order_[m];
+            if (entries_[static_cast<size_t>(j)].bounds.min.x > maxX) {
+                break;
+            }
+            consider(i, j);
+        }
+    }
+    for (const int u : unbounded) {
+        for (int j = 0; j < n; ++j) {
+            if (j != u && (entries_[static_cast<size_t>(j)].bounded || j > u)) {
+                consider(u, j);
+            }
+        }
+    }
+    candidateStart_.assign(static_cast<size_t>(n) + 1, 0);
+    for (const auto& [i, j] : pairs_) {
+        ++candidateStart_[static_cast<size_t>(i) + 1];
+        ++candidateStart_[static_cast<size_t>(j) + 1];
+    }
+    for (int i = 0; i < n; ++i) {
+        candidateStart_[static_cast<size_t>(i) + 1] += candidateStart_[static_cast<size_t>(i)];
+    }
+    candidates_.assign(pairs_.size() * 2, 0);
+    std::vector<int> fill(candidateStart_.begin(), candidateStart_.end() - 1);
+    for (const auto& [i, j] : pairs_) {
+        candidates_[static_cast<size_t>(fill[static_cast<size_t>(i)]++)] = j;
+        candidates_[static_cast<size_t>(fill[static_cast<size_t>(j)]++)] = i;
+    }
+    // Each list in entry order, so that results do not depend on the sort.
+    for (int i = 0; i < n; ++i) {
+        std::sort(candidates_.begin() + candidateStart_[static_cast<size_t>(i)],
+                  candidates_.begin() + candidateStart_[static_cast<size_t>(i) + 1]);
+    }
 }
 
 void PhysicsWorld::BuildEntries(float dt) {
@@ -291,7 +361,8 @@ void PhysicsWorld::BuildEntries(float dt) {
             extra += glm::length(m.p1 - m.p0);  // room for a slide
             m.entries.push_back(index);
         } else {
-            const bool swept = c->hasPrevious_ && glm::length(c->previous_.centre - now.centre) <= settings.teleportDistance;
+            const bool swept =
+                c->hasPrevious_ && glm::length(c->previous_.centre - now.centre) <= settings.teleportDistance;
             e.from = swept ? c->previous_ : now;
             e.to = now;
         }
@@ -299,8 +370,9 @@ void PhysicsWorld::BuildEntries(float dt) {
     }
 }
 
-std::optional<PhysicsWorld::Touch> PhysicsWorld::SweepPair(int own, const WorldShape& ownFrom, const WorldShape& ownTo,
-                                                           int other, float t0, float touch) const {
+std::optional<PhysicsWorld::Touch> PhysicsWorld::SweepPair(int own, const WorldShape& ownFrom,
+                                                           const WorldShape& ownTo, int other, float t0,
+                                                           float touch) const {
     const Entry& e = entries_[static_cast<size_t>(own)];
     const Entry& o = entries_[static_cast<size_t>(other)];
     const WorldShape oFrom = physics::Interpolate(o.from, o.to, t0);
@@ -352,7 +424,7 @@ void PhysicsWorld::ResolveDynamic(BodyMotion& m) {
     Vec3 pTarget = m.p1;
     const Quat qTarget = m.q1;
     float tau = 0.0f;
-    std::vector<Touch> candidates;
+    std::vector<Touch>& candidates = slideScratch_;
     for (int iter = 0; iter < std::max(1, settings.maxSlideIterations) && !m.entries.empty(); ++iter) {
         float block = 2.0f;
         Vec3 blockNormal{0.0f};
@@ -362,14 +434,16 @@ void PhysicsWorld::ResolveDynamic(BodyMotion& m) {
             const Entry& e = entries_[static_cast<size_t>(i)];
             const WorldShape ownFrom = Carry(e.from, m.p0, m.q0, pCur, qCur);
             const WorldShape ownTo = Carry(e.from, m.p0, m.q0, pTarget, qTarget);
-            for (size_t j = 0; j < entries_.size(); ++j) {
-                const Entry& o = entries_[j];
+            for (int k = candidateStart_[static_cast<size_t>(i)];
+                 k < candidateStart_[static_cast<size_t>(i) + 1]; ++k) {
+                const int j = candidates_[static_cast<size_t>(k)];
+                const Entry& o = entries_[static_cast<size_t>(j)];
                 if (!Collides(e, o)) {
                     continue;
                 }
                 const bool wasTouching = touching_.contains(PairKey(e.collider->id_, o.collider->id_));
                 const float touch = settings.contactOffset * (wasTouching ? 2.0f : 1.0f);
-                auto hit = SweepPair(i, ownFrom, ownTo, static_cast<int>(j), tau, touch);
+                auto hit = SweepPair(i, ownFrom, ownTo, j, tau, touch);
                 if (!hit) {
                     continue;
                 }
@@ -377,7 +451,8 @@ void PhysicsWorld::ResolveDynamic(BodyMotion& m) {
                     // Touching from the start while moving apart does not hold the body back.
                     const Vec3 otherMove = o.to.centre - physics::Interpolate(o.from, o.to, tau).centre;
                     const bool separating =
-                        hit->t <= tau + 1e-6f && glm::dot((ownTo.centre - ownFrom.centre) - otherMove, hit->normalOnA) >= 0.0f;
+                        hit->t <= tau + 1e-6f &&
+                        glm::dot((ownTo.centre - ownFrom.centre) - otherMove, hit->normalOnA) >= 0.0f;
                     if (!separating && hit->t < block) {
                         block = hit->t;
                         blockNormal = hit->normalOnA;
@@ -443,7 +518,8 @@ void PhysicsWorld::SweepKinematic() {
         if (e.motion != Motion::Kinematic) {
             continue;
         }
-        for (size_t j = 0; j < entries_.size(); ++j) {
+        for (int k = candidateStart_[i]; k < candidateStart_[i + 1]; ++k) {
+            const auto j = static_cast<size_t>(candidates_[static_cast<size_t>(k)]);
             const Entry& o = entries_[j];
             if (o.motion == Motion::Dynamic || (o.motion == Motion::Kinematic && j < i) || !Collides(e, o)) {
                 continue;  // dynamic bodies found theirs while moving; kinematic pairs are swept once
@@ -461,6 +537,7 @@ void PhysicsWorld::FixedStep(float dt) {
     touches_.clear();
     touchIndex_.clear();
     BuildEntries(dt);
+    BuildCandidates();
     for (BodyMotion& m : motions_) {
         if (!m.body->isKinematic) {
             ResolveDynamic(m);
@@ -508,8 +585,10 @@ void PhysicsWorld::Dispatch() {
         for (int side = 0; side < 2; ++side) {
             const Entry& self = entries_[static_cast<size_t>(side == 0 ? t->a : t->b)];
             const Entry& other = entries_[static_cast<size_t>(side == 0 ? t->b : t->a)];
-            Delivery d{self.collider, NodeRef(&self.collider->GetNode()), NodeRef(), NodeRef(&other.collider->GetNode()),
-                       other.collider, Collision{}, t->trigger};
+            Delivery d{self.collider,  NodeRef(&self.collider->GetNode()),
+                       NodeRef(),      NodeRef(&other.collider->GetNode()),
+                       other.collider, Collision{},
+                       t->trigger};
             if (self.bodyNode != nullptr && self.bodyNode != &self.collider->GetNode()) {
                 d.bodyNode = NodeRef(self.bodyNode);
             }
@@ -541,8 +620,8 @@ void PhysicsWorld::Dispatch() {
     }
 }
 
-std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
-                                                bool includeTriggers) const {
+std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                                                uint32_t layerMask, bool includeTriggers) const {
     const Vec3 dir = SafeNormalize(direction);
     if (dir == Vec3{0.0f} || !(maxDistance >= 0.0f)) {
         return std::nullopt;
@@ -551,7 +630,8 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, flo
     Collider* bestCollider = nullptr;
     physics::RayHitInfo bestHit;
     for (Collider* c : colliders_) {
-        if (!c->IsActiveAndEnabled() || ((layerMask >> c->Layer()) & 1u) == 0 || (c->isTrigger && !includeTriggers)) {
+        if (!c->IsActiveAndEnabled() || ((layerMask >> c->Layer()) & 1u) == 0 ||
+            (c->isTrigger && !includeTriggers)) {
             continue;
         }
         if (const FieldCollider* field = c->AsField()) {
@@ -560,7 +640,8 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, flo
                 bestCollider = c;
                 bestHit = {hit->distance, hit->point, hit->normal};
             }
-        } else if (const auto hit = physics::RayCast(*c->ComputeWorldShape(), origin, dir, best); hit && hit->distance <= best) {
+        } else if (const auto hit = physics::RayCast(*c->ComputeWorldShape(), origin, dir, best);
+                   hit && hit->distance <= best) {
             best = hit->distance;
             bestCollider = c;
             bestHit = *hit;

@@ -35,7 +35,7 @@ struct PhysicsSettings {
 /// on its body's node. A callback that deactivates or destroys its node ends that node's events for the
 /// step.
 class PhysicsWorld : public EngineSystem {
-public:
+  public:
     PhysicsWorld();
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -63,15 +63,16 @@ public:
     void Register(Rigidbody& body);
     void Unregister(Rigidbody& body);
 
-private:
+  private:
     struct Entry;
     struct Touch;
     struct BodyMotion;
     void BuildEntries(float dt);
+    void BuildCandidates();
     void ResolveDynamic(BodyMotion& motion);
     void SweepKinematic();
-    std::optional<Touch> SweepPair(int own, const physics::WorldShape& ownFrom, const physics::WorldShape& ownTo,
-                                   int other, float t0, float touch) const;
+    std::optional<Touch> SweepPair(int own, const physics::WorldShape& ownFrom,
+                                   const physics::WorldShape& ownTo, int other, float t0, float touch) const;
     void Record(const Touch& touch);
     void Dispatch();
     bool Collides(const Entry& a, const Entry& b) const;
@@ -84,6 +85,11 @@ private:
     // Per-step scratch, kept to reuse its memory.
     std::vector<Entry> entries_;
     std::vector<BodyMotion> motions_;
+    std::vector<int> order_;  // entries by the low x of their bounds
+    std::vector<std::pair<int, int>> pairs_;
+    std::vector<int> candidateStart_;  // candidates of entry i: candidates_[start[i] .. start[i + 1])
+    std::vector<int> candidates_;
+    std::vector<Touch> slideScratch_;
     std::vector<Touch> touches_;
     std::unordered_map<uint64_t, size_t> touchIndex_;
     std::unordered_map<uint64_t, char> touching_;  // pairs in contact at the end of the last step

@@ -23,9 +23,13 @@ void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
     }
 }
 
-Vec3 Rigidbody::Position() const { return GetNode().Position(); }
+Vec3 Rigidbody::Position() const {
+    return GetNode().Position();
+}
 
-void Rigidbody::OnEnable() { Physics().Register(*this); }
+void Rigidbody::OnEnable() {
+    Physics().Register(*this);
+}
 
 void Rigidbody::OnDisable() {
     velocity = Vec3{0.0f};

@@ -17,7 +17,7 @@ enum class ForceMode {
 /// A kinematic body is moved by tweens or code instead; the step sweeps it from its last pose to the
 /// current one and reports what it touched on the way.
 class Rigidbody : public Cloneable<Rigidbody> {
-public:
+  public:
     Rigidbody() = default;
     /// Settings only; the copy starts at rest.
     Rigidbody(const Rigidbody& other)
@@ -48,9 +48,9 @@ public:
     /// Leaving the world stops the body, so a pooled copy comes back at rest.
     void OnDisable() override;
 
-private:
+  private:
     friend class PhysicsWorld;
-    Vec3 accumulatedAcceleration_{0.0f};  // applied over the next step
+    Vec3 accumulatedAcceleration_{0.0f};    // applied over the next step
     Vec3 accumulatedVelocityChange_{0.0f};  // applied at once at the next step
     int stepIndex_ = -1;                    // this step's motion record
 };

@@ -8,7 +8,9 @@
 namespace wb::physics {
 namespace {
 
-Vec3 AxisVector(int axis) { return axis == 0 ? kRight : (axis == 2 ? kForward : kUp); }
+Vec3 AxisVector(int axis) {
+    return axis == 0 ? kRight : (axis == 2 ? kForward : kUp);
+}
 
 /// Farthest point of the shape's core in direction `d`.
 Vec3 Support(const WorldShape& s, Vec3 d) {
@@ -131,7 +133,8 @@ float SolveTriangle(const Simplex& in, int i0, int i1, int i2, Simplex& out) {
 
 /// Reduces a tetrahedron; returns false when the origin lies inside it.
 bool SolveTetrahedron(Simplex& s) {
-    static constexpr std::array<std::array<int, 4>, 4> kFaces{{{0, 1, 2, 3}, {0, 2, 3, 1}, {0, 3, 1, 2}, {1, 3, 2, 0}}};
+    static constexpr std::array<std::array<int, 4>, 4> kFaces{
+        {{0, 1, 2, 3}, {0, 2, 3, 1}, {0, 3, 1, 2}, {1, 3, 2, 0}}};
     float best = std::numeric_limits<float>::max();
     Simplex bestSimplex;
     bool outside = false;
@@ -235,7 +238,9 @@ std::optional<RayHitInfo> RaySphere(Vec3 c, float r, Vec3 o, Vec3 d, float maxDi
 
 }  // namespace
 
-Vec3 WorldShape::SegmentAxis() const { return rotation * AxisVector(axis); }
+Vec3 WorldShape::SegmentAxis() const {
+    return rotation * AxisVector(axis);
+}
 
 float WorldShape::CoreExtent() const {
     switch (kind) {
@@ -369,7 +374,8 @@ std::optional<RayHitInfo> RayCast(const WorldShape& s, Vec3 o, Vec3 d, float max
                 }
             }
             for (const Vec3 end : {p0, p0 + ax * len}) {
-                if (auto hit = RaySphere(end, s.radius, o, d, maxDistance, true); hit && (!best || hit->distance < best->distance)) {
+                if (auto hit = RaySphere(end, s.radius, o, d, maxDistance, true);
+                    hit && (!best || hit->distance < best->distance)) {
                     best = hit;
                 }
             }
@@ -384,8 +390,10 @@ std::optional<SweepResult> Sweep(const WorldShape& aFrom, const WorldShape& aTo,
     // Conservative advancement: never step further than the gap divided by the fastest closing speed of
     // any point, so the first touch cannot be stepped over.
     const Vec3 relative = (aTo.centre - aFrom.centre) - (bTo.centre - bFrom.centre);
-    const float spinA = QuatAngleRadians(aFrom.rotation, aTo.rotation) * std::max(aFrom.CoreExtent(), aTo.CoreExtent());
-    const float spinB = QuatAngleRadians(bFrom.rotation, bTo.rotation) * std::max(bFrom.CoreExtent(), bTo.CoreExtent());
+    const float spinA =
+        QuatAngleRadians(aFrom.rotation, aTo.rotation) * std::max(aFrom.CoreExtent(), aTo.CoreExtent());
+    const float spinB =
+        QuatAngleRadians(bFrom.rotation, bTo.rotation) * std::max(bFrom.CoreExtent(), bTo.CoreExtent());
     float t = t0;
     for (int iter = 0; iter < 64; ++iter) {
         const WorldShape a = Interpolate(aFrom, aTo, t);

@@ -17,10 +17,10 @@ struct WorldShape {
     ShapeKind kind = ShapeKind::Sphere;
     Vec3 centre{0.0f};
     Quat rotation = kIdentity;
-    Vec3 halfExtents{0.0f};  // box
-    float radius = 0.0f;     // sphere, capsule
-    float halfHeight = 0.0f; // capsule: half the length of the core segment
-    int axis = 1;            // capsule: local axis of the segment (0 x, 1 y, 2 z)
+    Vec3 halfExtents{0.0f};   // box
+    float radius = 0.0f;      // sphere, capsule
+    float halfHeight = 0.0f;  // capsule: half the length of the core segment
+    int axis = 1;             // capsule: local axis of the segment (0 x, 1 y, 2 z)
 
     /// Radius of the core around the centre (how far a rotation can move a core point).
     float CoreExtent() const;
@@ -43,7 +43,9 @@ struct Aabb {
         min -= Vec3(by);
         max += Vec3(by);
     }
-    static Aabb Union(const Aabb& a, const Aabb& b) { return {glm::min(a.min, b.min), glm::max(a.max, b.max)}; }
+    static Aabb Union(const Aabb& a, const Aabb& b) {
+        return {glm::min(a.min, b.min), glm::max(a.max, b.max)};
+    }
 };
 
 Aabb Bounds(const WorldShape& s);

@@ -32,25 +32,40 @@ void SphereFieldCollider::Carve(Vec3 worldCentre, float holeRadius) {
     holes.push_back({worldCentre - GetNode().Position(), holeRadius});
 }
 
-float SphereFieldCollider::ValueAt(Vec3 p) const {
-    const Vec3 centre = GetNode().Position();
-    float v = radius - glm::length(p - centre);
+float SphereFieldCollider::Evaluate(Vec3 p, Vec3* outwardNormal) const {
+    const Vec3 local = p - GetNode().Position();
+    float v = radius - glm::length(local);
+    const Hole* nearest = nullptr;
     for (const Hole& h : holes) {
-        v = std::min(v, glm::length(p - centre - h.offset) - h.radius);
+        // A hole only matters where it comes closer than the value so far: skip the root otherwise.
+        const float reach = v + h.radius;
+        const Vec3 d = local - h.offset;
+        const float d2 = glm::dot(d, d);
+        if (reach > 0.0f && d2 < reach * reach) {
+            v = std::sqrt(d2) - h.radius;
+            nearest = &h;
+        }
+    }
+    if (outwardNormal != nullptr) {
+        // The surface nearest to p is the ball's (normal outward) or a hole's (normal toward its centre).
+        const Vec3 n = nearest == nullptr ? SafeNormalize(local) : SafeNormalize(nearest->offset - local);
+        *outwardNormal = n == Vec3{0.0f} ? kUp : n;
     }
     return v;
 }
 
-Vec3 SphereFieldCollider::OutwardNormal(Vec3 p) const {
-    constexpr float e = 1e-3f;
-    const Vec3 gradient{ValueAt(p + Vec3(e, 0, 0)) - ValueAt(p - Vec3(e, 0, 0)),
-                        ValueAt(p + Vec3(0, e, 0)) - ValueAt(p - Vec3(0, e, 0)),
-                        ValueAt(p + Vec3(0, 0, e)) - ValueAt(p - Vec3(0, 0, e))};
-    const Vec3 n = SafeNormalize(-gradient);
-    return n == Vec3{0.0f} ? kUp : n;
+float SphereFieldCollider::ValueAt(Vec3 p) const {
+    return Evaluate(p, nullptr);
 }
 
-std::optional<FieldRayHit> SphereFieldCollider::Raycast(Vec3 origin, Vec3 direction, float maxDistance) const {
+Vec3 SphereFieldCollider::OutwardNormal(Vec3 p) const {
+    Vec3 n;
+    Evaluate(p, &n);
+    return n;
+}
+
+std::optional<FieldRayHit> SphereFieldCollider::Raycast(Vec3 origin, Vec3 direction,
+                                                        float maxDistance) const {
     float t = 0.0f;
     float tExit = 0.0f;
     if (!ClipToBall(GetNode().Position(), radius + kSurfaceTolerance, origin, direction, t, tExit)) {
@@ -75,7 +90,8 @@ std::optional<FieldContact> SphereFieldCollider::SweepSphere(Vec3 from, Vec3 to,
     float t = 0.0f;
     if (length > 0.0f) {
         float tExit = 0.0f;
-        if (!ClipToBall(GetNode().Position(), radius + sphereRadius + kSurfaceTolerance, from, dir, t, tExit) ||
+        if (!ClipToBall(GetNode().Position(), radius + sphereRadius + kSurfaceTolerance, from, dir, t,
+                        tExit) ||
             t > length) {
             return std::nullopt;
         }

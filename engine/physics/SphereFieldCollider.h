@@ -10,7 +10,7 @@ namespace wb {
 /// in for the voxel planet in tests, benchmarks and tools (the values are distance bounds, so it is
 /// marched by sphere tracing, Hart 1996).
 class SphereFieldCollider : public Cloneable<SphereFieldCollider, FieldCollider> {
-public:
+  public:
     struct Hole {
         Vec3 offset;  // from the node's position, world axes
         float radius;
@@ -28,6 +28,9 @@ public:
     bool WorldBounds(physics::Aabb& bounds) const override;
     /// Outward unit normal of the surface nearest to `worldPoint` (from the field's gradient).
     Vec3 OutwardNormal(Vec3 worldPoint) const;
+
+  private:
+    float Evaluate(Vec3 worldPoint, Vec3* outwardNormal) const;
 };
 
 }  // namespace wb

@@ -33,7 +33,7 @@ enum class OnContact { Nothing, Destroy, Deactivate };
 
 /// Logs every physics event it receives into a log shared by all its copies, and can despawn its node.
 class ContactLog : public Cloneable<ContactLog, Behaviour> {
-public:
+  public:
     ContactLog() = default;
     ContactLog(std::shared_ptr<std::vector<ContactRecord>> sharedLog, OnContact then = OnContact::Nothing)
         : log(std::move(sharedLog)), action(then) {}
@@ -42,8 +42,8 @@ public:
     OnContact action = OnContact::Nothing;
 
     void OnCollisionEnter(const Collision& c) override {
-        log->push_back({false, GetNode().name, c.collider->GetNode().name, c.tag, c.node->name, c.point, c.normal,
-                        GetNode().Position(), Time().frameCount});
+        log->push_back({false, GetNode().name, c.collider->GetNode().name, c.tag, c.node->name, c.point,
+                        c.normal, GetNode().Position(), Time().frameCount});
         Act();
     }
     void OnTriggerEnter(Collider& other) override {
@@ -52,7 +52,7 @@ public:
         Act();
     }
 
-private:
+  private:
     void Act() {
         if (action == OnContact::Destroy) {
             Destroy(GetNode());
@@ -64,7 +64,7 @@ private:
 
 /// Adds a force toward the world origin every frame (the electric bomb's pull).
 class PullToCentre : public Cloneable<PullToCentre, Behaviour> {
-public:
+  public:
     float strength = 2.5f;
     void Update() override {
         if (auto* rb = GetNode().GetComponent<Rigidbody>()) {
@@ -80,7 +80,7 @@ HeadlessSettings OneStepPerFrame() {
 }
 
 class PhysicsStep : public EngineFixture {
-protected:
+  protected:
     PhysicsStep() : EngineFixture(OneStepPerFrame()) {}
 
     std::shared_ptr<std::vector<ContactRecord>> log = std::make_shared<std::vector<ContactRecord>>();
@@ -159,6 +159,10 @@ struct TunnelCase {
     bool trigger;
 };
 
+void PrintTo(const TunnelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class NoTunnelling : public PhysicsStep, public ::testing::WithParamInterface<TunnelCase> {};
 
 // Many start offsets, so that the surface falls at every phase within a step.
@@ -175,7 +179,8 @@ TEST_P(NoTunnelling, FastProjectilesNeverPassThrough) {
     std::vector<Rigidbody*> shots;
     for (int i = 0; i < kShots; ++i) {
         const float phase = tc.speed * 0.02f * static_cast<float>(i) / kShots;
-        shots.push_back(&Projectile("Shot" + std::to_string(i), {0.0f, 0.2f * static_cast<float>(i % 3), -30.0f - phase},
+        shots.push_back(&Projectile("Shot" + std::to_string(i),
+                                    {0.0f, 0.2f * static_cast<float>(i % 3), -30.0f - phase},
                                     {0.0f, 0.0f, tc.speed}, 0.1f, OnContact::Nothing, tc.trigger));
     }
     StepSeconds(30.0 / tc.speed + 0.5);
@@ -431,7 +436,7 @@ TEST_F(PhysicsStep, ForcesAreMassScaledAndAngularVelocityTurnsTheNode) {
     rb.mass = 2.0f;
     rb.angularDrag = 0.0f;
     rb.angularVelocity = {0.0f, glm::pi<float>(), 0.0f};  // half a turn per second
-    for (int i = 0; i < 50; ++i) {  // one second of steps
+    for (int i = 0; i < 50; ++i) {                        // one second of steps
         rb.AddForce({4.0f, 0.0f, 0.0f});
         Step(1);
     }
