@@ -307,6 +307,16 @@ ShapeDistance Distance(const WorldShape& a, const WorldShape& b) {
 }
 
 std::optional<RayHitInfo> RayCast(const WorldShape& s, Vec3 o, Vec3 d, float maxDistance) {
+    if (s.kind != ShapeKind::Sphere) {
+        // Most rays miss: a test against the bounding sphere settles those cheaply.
+        const float r = s.BoundingRadius();
+        const Vec3 oc = o - s.centre;
+        const float b = glm::dot(oc, d);
+        const float disc = b * b - (glm::dot(oc, oc) - r * r);
+        if (disc < 0.0f || -b + std::sqrt(disc) < 0.0f || -b - std::sqrt(disc) > maxDistance) {
+            return std::nullopt;
+        }
+    }
     switch (s.kind) {
         case ShapeKind::Sphere:
             return RaySphere(s.centre, s.radius, o, d, maxDistance, false);
