@@ -53,7 +53,10 @@ int Collider::Layer() const {
 }
 
 void Collider::OnEnable() {
-    Physics().Register(*this);
+    // A world without an engine (a bare scene-graph test) has no physics to take part in.
+    if (PhysicsWorld::TryCurrent() != nullptr || Engine::TryGet() != nullptr) {
+        Physics().Register(*this);
+    }
 }
 
 void Collider::OnDisable() {

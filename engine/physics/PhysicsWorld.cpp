@@ -352,7 +352,12 @@ void PhysicsWorld::BuildEntries(float dt) {
             e.bounded = e.field->WorldBounds(e.bounds);
             continue;
         }
-        const WorldShape now = *c->ComputeWorldShape();
+        const std::optional<WorldShape> shape = c->ComputeWorldShape();
+        if (!shape) {
+            entries_.pop_back();  // a collider type without a shape takes no part
+            continue;
+        }
+        const WorldShape& now = *shape;
         float extra = 2.0f * settings.contactOffset;
         if (e.motion == Motion::Dynamic) {
             BodyMotion& m = motions_[static_cast<size_t>(e.motionIndex)];
@@ -640,7 +645,9 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, flo
                 bestCollider = c;
                 bestHit = {hit->distance, hit->point, hit->normal};
             }
-        } else if (const auto hit = physics::RayCast(*c->ComputeWorldShape(), origin, dir, best);
+        } else if (const auto shape = c->ComputeWorldShape(); !shape) {
+            continue;
+        } else if (const auto hit = physics::RayCast(*shape, origin, dir, best);
                    hit && hit->distance <= best) {
             best = hit->distance;
             bestCollider = c;

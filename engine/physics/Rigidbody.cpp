@@ -28,7 +28,9 @@ Vec3 Rigidbody::Position() const {
 }
 
 void Rigidbody::OnEnable() {
-    Physics().Register(*this);
+    if (PhysicsWorld::TryCurrent() != nullptr || Engine::TryGet() != nullptr) {
+        Physics().Register(*this);
+    }
 }
 
 void Rigidbody::OnDisable() {
