@@ -86,6 +86,12 @@ int FieldSamples(const WorldShape& s, std::array<FieldSample, 16>& out) {
 
 std::optional<FieldContact> SweepShapeAgainstField(const FieldCollider& field, const WorldShape& from,
                                                    const WorldShape& to, float inflate) {
+    if (from.kind != physics::ShapeKind::Sphere &&
+        !field.SweepSphere(from.centre, to.centre,
+                           std::max(from.BoundingRadius(), to.BoundingRadius()) + inflate)) {
+        // Every sample moves inside the capsule swept by the bounding sphere: one query settles a miss.
+        return std::nullopt;
+    }
     std::array<FieldSample, 16> samples;
     const int n = FieldSamples(from, samples);
     std::optional<FieldContact> best;

@@ -391,6 +391,25 @@ TEST_F(PhysicsStep, ColliderOnAChildReportsItsBodysNode) {
     EXPECT_NEAR(shot.Position().z, 4.5f - 0.1f, 0.03f);
 }
 
+TEST_F(PhysicsStep, BodyCarriesItsChildCollidersAndStopsWhenOneTouches) {
+    Planet();
+    Node& ship = world().CreateNode("Ship");
+    ship.localPosition = {0.0f, 20.0f, 0.0f};
+    auto& rb = ship.AddComponent<Rigidbody>();
+    rb.velocity = {0.0f, -10.0f, 0.0f};
+    rb.angularVelocity = {0.0f, 2.0f,
+                          0.0f};  // spinning about the line of flight does not move the child off it
+    ship.AddComponent<ContactLog>(log);
+    Node& nose = ship.CreateChild("Nose");
+    nose.localPosition = {0.0f, -1.0f, 0.0f};
+    nose.AddComponent<SphereCollider>().radius = 0.2f;
+    StepSeconds(2.0);
+    ASSERT_EQ(Count("Ship"), 1);
+    EXPECT_NEAR(First("Ship")->point.y, 8.0f, 0.02f);
+    EXPECT_NEAR(nose.Position().y, 8.2f, 0.03f);
+    EXPECT_NEAR(ship.Position().y, 9.2f, 0.03f);
+}
+
 TEST_F(PhysicsStep, CallbackThatDespawnsItsNodeEndsItsEventsSafely) {
     for (const OnContact action : {OnContact::Destroy, OnContact::Deactivate}) {
         log->clear();
