@@ -99,12 +99,32 @@ std::optional<FieldContact> SweepShapeAgainstField(const FieldCollider& field, c
         const FieldSample& sample = samples[static_cast<size_t>(i)];
         const Vec3 a = from.centre + from.rotation * sample.offset;
         const Vec3 b = to.centre + to.rotation * sample.offset;
-        if (auto c = field.SweepSphere(a, b, sample.radius + inflate);
+        if (auto c = field.SweepSphere(a, b, std::max(0.0f, sample.radius + inflate));
             c && (!best || c->fraction < best->fraction)) {
             best = c;
         }
     }
     return best;
+}
+
+/// How far a shape resting in place reaches into the field (0 when it does not), and the way out.
+float FieldPenetration(const FieldCollider& field, const WorldShape& s, Vec3& outward) {
+    std::array<FieldSample, 16> samples;
+    const int n = FieldSamples(s, samples);
+    float deepest = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        const FieldSample& sample = samples[static_cast<size_t>(i)];
+        const Vec3 c = s.centre + s.rotation * sample.offset;
+        if (const auto touch = field.SweepSphere(c, c, sample.radius)) {
+            // A sphere touching at the start is told the nearest surface point: its depth follows.
+            const float depth = sample.radius - glm::dot(c - touch->point, touch->normal);
+            if (depth > deepest) {
+                deepest = depth;
+                outward = touch->normal;
+            }
+        }
+    }
+    return deepest;
 }
 
 /// Calls `fn` on every live behaviour of `node` while the node stays active and `self` enabled.
@@ -436,6 +456,8 @@ void PhysicsWorld::ResolveDynamic(BodyMotion& m) {
     const Quat qTarget = m.q1;
     float tau = 0.0f;
     std::vector<Touch>& candidates = slideScratch_;
+    std::vector<std::pair<int, int>>& solid = solidScratch_;
+    solid.clear();
     for (int iter = 0; iter < std::max(1, settings.maxSlideIterations) && !m.entries.empty(); ++iter) {
         float block = 2.0f;
         Vec3 blockNormal{0.0f};
@@ -467,6 +489,14 @@ void PhysicsWorld::ResolveDynamic(BodyMotion& m) {
                     if (!separating && hit->t < block) {
                         block = hit->t;
                         blockNormal = hit->normalOnA;
+                    } else if (separating) {
+                        // Leaving along the surface it touches: only a real contact further on (a hill in
+                        // the way) holds it back, so look again with the shape shrunk by the offset.
+                        const auto later = SweepPair(i, ownFrom, ownTo, j, tau, 0.0f);
+                        if (later && later->t > tau + 1e-6f && later->t < block) {
+                            block = later->t;
+                            blockNormal = later->normalOnA;
+                        }
                     }
                 } else if (e.trigger && !wasTouching && hit->t < entry) {
                     entry = hit->t;  // a moving trigger stops where it first enters, so it is there when told
@@ -478,6 +508,9 @@ void PhysicsWorld::ResolveDynamic(BodyMotion& m) {
         for (const Touch& c : candidates) {
             if (c.t <= stop + 1e-5f) {
                 Record(c);
+                if (!c.trigger) {
+                    solid.emplace_back(c.a, c.b);
+                }
             }
         }
         if (stop >= 1.0f) {
@@ -512,6 +545,24 @@ void PhysicsWorld::ResolveDynamic(BodyMotion& m) {
     if (m.entries.empty()) {
         pCur = m.p1;
         qCur = m.q1;
+    }
+    // Whatever the body still reaches into (a step that ended touching, numerical slack) pushes it back
+    // out, so that resting and sliding contacts cannot sink in a little more every step.
+    for (const auto& [own, other] : solid) {
+        const Entry& e = entries_[static_cast<size_t>(own)];
+        const Entry& o = entries_[static_cast<size_t>(other)];
+        const WorldShape shape = Carry(e.from, m.p0, m.q0, pCur, qCur);
+        Vec3 outward{0.0f};
+        float depth = 0.0f;
+        if (o.field != nullptr) {
+            depth = FieldPenetration(*o.field, shape, outward);
+        } else if (const physics::ShapeDistance d = physics::Distance(shape, o.to); d.distance < 0.0f) {
+            depth = -d.distance;
+            outward = -d.normal;
+        }
+        if (depth > 0.0f) {
+            pCur += outward * (depth + 0.5f * settings.contactOffset);
+        }
     }
     m.node->SetPositionAndRotation(pCur, qCur);
     for (const int i : m.entries) {

@@ -90,6 +90,7 @@ class PhysicsWorld : public EngineSystem {
     std::vector<int> candidateStart_;  // candidates of entry i: candidates_[start[i] .. start[i + 1])
     std::vector<int> candidates_;
     std::vector<Touch> slideScratch_;
+    std::vector<std::pair<int, int>> solidScratch_;
     std::vector<Touch> touches_;
     std::unordered_map<uint64_t, size_t> touchIndex_;
     std::unordered_map<uint64_t, char> touching_;  // pairs in contact at the end of the last step

@@ -247,6 +247,21 @@ TEST_F(PhysicsStep, PulledBombLandsOnceAndRestsOnTheSurface) {
     EXPECT_NEAR(bomb.Position().y, 8.25f, 0.03f);
 }
 
+// Used to sink into the crater wall: a body touching the floor and moving along it was not swept at all.
+TEST_F(PhysicsStep, BodySlidingAcrossACraterStaysOutOfItsWalls) {
+    SphereFieldCollider& planet = Planet();
+    planet.Carve({0.0f, 8.0f, 0.0f}, 3.0f);  // a bowl whose floor is 5 from the centre
+    Rigidbody& ball = Projectile("Ball", {0.0f, 5.0f + 0.2f + 0.005f, 0.0f}, {12.0f, 0.0f, 3.0f}, 0.2f);
+    ball.GetNode().AddComponent<PullToCentre>().strength = 20.0f;
+    float deepest = -1.0f;
+    for (int i = 0; i < 100; ++i) {
+        Step(1);
+        deepest = std::max(deepest, planet.ValueAt(ball.Position()) + 0.2f);
+    }
+    EXPECT_LT(deepest, 0.02f);                    // never more than a hair into the solid
+    EXPECT_GT(glm::length(ball.velocity), 1.0f);  // it slides rather than sticks
+}
+
 TEST_F(PhysicsStep, TweenDrivenKinematicBodyReportsItsContacts) {
     Planet();
     Shield(-9.0f).Parent()->localPosition = {3.0f, 0.0f, 0.0f};  // offset: the rocket passes beside it
