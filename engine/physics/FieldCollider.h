@@ -42,6 +42,14 @@ class FieldCollider : public Collider {
         return false;
     }
 
+    /// A world ball outside which the field is empty; false (the default) means none is known. Shapes
+    /// whose whole motion stays outside it cost no query at all (a round planet's cube holds its orbits).
+    virtual bool BoundingSphere(Vec3& centre, float& radius) const {
+        (void)centre;
+        (void)radius;
+        return false;
+    }
+
     std::optional<physics::WorldShape> ComputeWorldShape() const final { return std::nullopt; }
     const FieldCollider* AsField() const final { return this; }
 

@@ -86,6 +86,17 @@ int FieldSamples(const WorldShape& s, std::array<FieldSample, 16>& out) {
 
 std::optional<FieldContact> SweepShapeAgainstField(const FieldCollider& field, const WorldShape& from,
                                                    const WorldShape& to, float inflate) {
+    Vec3 centre{0.0f};
+    float ballRadius = 0.0f;
+    if (field.BoundingSphere(centre, ballRadius)) {
+        const Vec3 path = to.centre - from.centre;
+        const float len2 = glm::dot(path, path);
+        const float t = len2 > 0.0f ? Clamp01(glm::dot(centre - from.centre, path) / len2) : 0.0f;
+        const float reach = ballRadius + std::max(from.BoundingRadius(), to.BoundingRadius()) + inflate;
+        if (glm::length(from.centre + path * t - centre) > reach) {
+            return std::nullopt;
+        }
+    }
     if (from.kind != physics::ShapeKind::Sphere &&
         !field.SweepSphere(from.centre, to.centre,
                            std::max(from.BoundingRadius(), to.BoundingRadius()) + inflate)) {
@@ -538,8 +549,9 @@ void PhysicsWorld::ResolveDynamic(BodyMotion& m) {
         }
         pTarget = pStop + rest;
         tau = stop;
-        if (tau >= 1.0f - 1e-6f) {
-            break;
+        if (tau >= 1.0f - 1e-6f ||
+            (glm::dot(rest, rest) < 1e-12f && std::abs(glm::dot(qCur, qTarget)) > 1.0f - 1e-9f)) {
+            break;  // nothing left to move (a body resting on what it pushes against)
         }
     }
     if (m.entries.empty()) {

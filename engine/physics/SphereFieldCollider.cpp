@@ -112,6 +112,12 @@ std::optional<FieldContact> SphereFieldCollider::SweepSphere(Vec3 from, Vec3 to,
     return std::nullopt;
 }
 
+bool SphereFieldCollider::BoundingSphere(Vec3& centre, float& ballRadius) const {
+    centre = GetNode().Position();
+    ballRadius = radius;
+    return true;
+}
+
 bool SphereFieldCollider::WorldBounds(physics::Aabb& bounds) const {
     const Vec3 c = GetNode().Position();
     bounds = {c - Vec3(radius), c + Vec3(radius)};

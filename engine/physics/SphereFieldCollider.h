@@ -26,6 +26,7 @@ class SphereFieldCollider : public Cloneable<SphereFieldCollider, FieldCollider>
     std::optional<FieldRayHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance) const override;
     std::optional<FieldContact> SweepSphere(Vec3 from, Vec3 to, float sphereRadius) const override;
     bool WorldBounds(physics::Aabb& bounds) const override;
+    bool BoundingSphere(Vec3& centre, float& ballRadius) const override;
     /// Outward unit normal of the surface nearest to `worldPoint` (from the field's gradient).
     Vec3 OutwardNormal(Vec3 worldPoint) const;
 
