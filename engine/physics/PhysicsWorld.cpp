@@ -560,6 +560,10 @@ void PhysicsWorld::ResolveDynamic(BodyMotion& m) {
     }
     // Whatever the body still reaches into (a step that ended touching, numerical slack) pushes it back
     // out, so that resting and sliding contacts cannot sink in a little more every step.
+    // A body that did not move was pushed out at the end of the last step already.
+    if (pCur == m.p0 && qCur == m.q0) {
+        solid.clear();
+    }
     for (const auto& [own, other] : solid) {
         const Entry& e = entries_[static_cast<size_t>(own)];
         const Entry& o = entries_[static_cast<size_t>(other)];
