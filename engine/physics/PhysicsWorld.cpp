@@ -34,6 +34,10 @@ WorldShape Carry(const WorldShape& s, Vec3 p0, Quat q0, Vec3 p, Quat q) {
     return out;
 }
 
+bool Stationary(const WorldShape& from, const WorldShape& to) {
+    return from.centre == to.centre && from.rotation == to.rotation;
+}
+
 Aabb SweptBounds(const WorldShape& from, const WorldShape& to, float extra) {
     const float r = std::max(from.BoundingRadius(), to.BoundingRadius()) + extra;
     return {glm::min(from.centre, to.centre) - Vec3(r), glm::max(from.centre, to.centre) + Vec3(r)};
@@ -603,6 +607,18 @@ void PhysicsWorld::SweepKinematic() {
                 continue;  // dynamic bodies found theirs while moving; kinematic pairs are swept once
             }
             const bool wasTouching = touching_.contains(PairKey(e.collider->id_, o.collider->id_));
+            if (Stationary(e.from, e.to) && Stationary(o.from, o.to)) {
+                // Neither moved: a touching pair still touches, and no other pair can begin to.
+                if (wasTouching) {
+                    Touch kept;
+                    kept.key = PairKey(e.collider->id_, o.collider->id_);
+                    kept.a = static_cast<int>(i);
+                    kept.b = static_cast<int>(j);
+                    kept.trigger = e.trigger || o.trigger;
+                    Record(kept);
+                }
+                continue;
+            }
             const float touch = settings.contactOffset * (wasTouching ? 2.0f : 1.0f);
             if (auto hit = SweepPair(static_cast<int>(i), e.from, e.to, static_cast<int>(j), 0.0f, touch)) {
                 Record(*hit);
