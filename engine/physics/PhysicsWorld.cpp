@@ -553,9 +553,10 @@ void PhysicsWorld::ResolveDynamic(BodyMotion& m) {
         }
         pTarget = pStop + rest;
         tau = stop;
+        const float creep = 0.1f * settings.contactOffset;
         if (tau >= 1.0f - 1e-6f ||
-            (glm::dot(rest, rest) < 1e-12f && std::abs(glm::dot(qCur, qTarget)) > 1.0f - 1e-9f)) {
-            break;  // nothing left to move (a body resting on what it pushes against)
+            (glm::dot(rest, rest) < creep * creep && std::abs(glm::dot(qCur, qTarget)) > 1.0f - 1e-9f)) {
+            break;  // nothing worth moving: a body resting on what it pushes against stays put
         }
     }
     if (m.entries.empty()) {
