@@ -110,6 +110,10 @@ struct EndOfFrame {
 
 /// Resumes in the first routine phase (from the next frame on) in which the predicate holds.
 struct WaitUntil {
+    // g++ 12 destroys a lambda temporary written inside a co_await expression twice (GCC bug 99576): a
+    // predicate that captures anything with a destructor (a string, a shared_ptr) must be a named
+    // variable, `auto ready = [p] {...}; co_await WaitUntil(ready);`.
+    explicit WaitUntil(std::function<bool()> condition) : predicate(std::move(condition)) {}
     std::function<bool()> predicate;
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h) const;

@@ -152,6 +152,22 @@ TEST_F(Routines, ExceptionReachesTheFrameLoop) {
     Step();  // the engine carries on
 }
 
+TEST_F(Routines, WaitUntilResumesOnceItsPredicateHolds) {
+    auto flag = std::make_shared<bool>(false);
+    bool done = false;
+    auto waiting = [&, flag]() -> Routine {
+        auto ready = [flag] { return *flag; };  // named: see WaitUntil
+        co_await WaitUntil(ready);
+        done = true;
+    };
+    host.StartRoutine(waiting());
+    Step(3);
+    EXPECT_FALSE(done);
+    *flag = true;
+    Step();
+    EXPECT_TRUE(done);
+}
+
 TEST_F(Routines, StartingOnAnInactiveNodeIsRefused) {
     host.GetNode().SetActive(false);
     auto noop = []() -> Routine { co_return; };
