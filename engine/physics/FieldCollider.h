@@ -19,8 +19,13 @@ struct FieldContact {
 };
 
 /// A collider whose solid is the positive side of a density field that may change at any time (the
-/// planet's voxel volume, carved every frame). The physics step and ray casts only ever ask these three
-/// world-space questions, so the answers must reflect the field at the moment of the call.
+/// planet's voxel volume, carved every frame). The physics step and ray casts only ever ask these
+/// world-space questions, so the answers must reflect the field at the moment of the call; the field is
+/// taken to stand still during a step (a moving planet is queried where it is).
+///
+/// The step relies on SweepSphere with `from == to` to find how deep a resting shape reaches into the
+/// solid (radius minus the distance from the centre to the reported point along the normal), so the
+/// point of a touch at the start must be the nearest surface point, or close to it.
 class FieldCollider : public Collider {
   public:
     /// Signed value at a world point: positive inside the solid, negative in empty space, zero on the
