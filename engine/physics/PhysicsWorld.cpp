@@ -473,6 +473,11 @@ void PhysicsWorld::ResolveDynamic(BodyMotion& m) {
     std::vector<Touch>& candidates = slideScratch_;
     std::vector<std::pair<int, int>>& solid = solidScratch_;
     solid.clear();
+    // A body made only of triggers (a shell) is a trigger projectile; a solid body may carry sensors.
+    bool triggerProjectile = true;
+    for (const int i : m.entries) {
+        triggerProjectile = triggerProjectile && entries_[static_cast<size_t>(i)].trigger;
+    }
     for (int iter = 0; iter < std::max(1, settings.maxSlideIterations) && !m.entries.empty(); ++iter) {
         float block = 2.0f;
         Vec3 blockNormal{0.0f};
@@ -513,7 +518,7 @@ void PhysicsWorld::ResolveDynamic(BodyMotion& m) {
                             blockNormal = later->normalOnA;
                         }
                     }
-                } else if (e.trigger && !wasTouching && hit->t < entry) {
+                } else if (triggerProjectile && e.trigger && !wasTouching && hit->t < entry) {
                     entry = hit->t;  // a moving trigger stops where it first enters, so it is there when told
                 }
                 candidates.push_back(*hit);

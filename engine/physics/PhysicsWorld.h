@@ -31,11 +31,11 @@ struct PhysicsSettings {
 /// Each step: bodies integrate forces, drag and velocity; each dynamic body is swept (conservative
 /// advancement) against every collider it may touch and stops at the first solid contact, loses the
 /// velocity into the surface and slides the rest of the way along it (no bounce, no friction), then is
-/// pushed back out of anything it still reaches into; a moving trigger stops for the step where it first
-/// enters something, so that it is there when told. Kinematic bodies and moved static colliders are swept
-/// from their last pose (they push nothing). Then the new contacts and trigger entries are delivered in
-/// the order they happened, to the behaviours on the collider's node and on its body's node. A callback
-/// that deactivates or destroys its node ends that node's events for the step.
+/// pushed back out of anything it still reaches into; a body made only of triggers stops for the step
+/// where it first enters something, so that it is there when told. Kinematic bodies and moved static
+/// colliders are swept from their last pose (they push nothing). Then the new contacts and trigger entries
+/// are delivered in the order they happened, to the behaviours on the collider's node and on its body's node.
+/// A callback that deactivates or destroys its node ends that node's events for the step.
 ///
 /// Colliders and bodies register themselves while enabled; the world is made on first use (Physics()),
 /// as a system the engine owns and steps.

@@ -193,6 +193,9 @@ TEST_P(NoTunnelling, FastProjectilesNeverPassThrough) {
         EXPECT_NEAR(c.selfPosition.z, surface - 0.1f, 0.03f) << name;
         if (!tc.trigger) {
             EXPECT_NEAR(c.point.z, surface, 0.02f) << name;
+            // From the surface toward the shot.
+            EXPECT_TRUE(ApproxEqual(c.normal, tc.shield ? -kForward : glm::normalize(c.point), 1e-3f))
+                << name;
             EXPECT_LT(shots[static_cast<size_t>(i)]->Position().z, surface) << name;
         }
     }
