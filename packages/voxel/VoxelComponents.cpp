@@ -1,0 +1,73 @@
+#include "packages/voxel/VoxelComponents.h"
+
+#include "packages/voxel/ParallelFor.h"
+
+namespace wb {
+
+int VoxelVolumeComponent::WorkerThreadsForGenerate() {
+    return WorkerThreads(8);
+}
+
+void VoxelVolumeComponent::Ensure() {
+    if (!volume_) {
+        volume_ = std::make_unique<VoxelVolume>(volumeSettings);
+    }
+    if (!generator_) {
+        generator_ = std::make_unique<PlanetGenerator>(generatorSettings);
+    }
+}
+
+void VoxelVolumeComponent::Awake() {
+    Ensure();
+    if (generateOnAwake) {
+        Generate();
+    }
+}
+
+VoxelVolume& VoxelVolumeComponent::Volume() {
+    Ensure();
+    volume_->SetTransform(GetNode().LocalToWorld());
+    return *volume_;
+}
+
+PlanetGenerator& VoxelVolumeComponent::Generator() {
+    Ensure();
+    return *generator_;
+}
+
+MarchingCubesHullComponent::~MarchingCubesHullComponent() {
+    OnDisable();
+}
+
+void MarchingCubesHullComponent::OnEnable() {
+    if (!attached_) {
+        Engine::Get().AttachSystem(*this);
+        attached_ = true;
+    }
+}
+
+void MarchingCubesHullComponent::OnDisable() {
+    if (attached_) {
+        if (Engine* engine = Engine::TryGet()) {
+            engine->DetachSystem(*this);
+        }
+        attached_ = false;
+    }
+}
+
+void MarchingCubesHullComponent::OnDestroy() {
+    OnDisable();
+}
+
+Mat4 MarchingCubesHullComponent::MeshToWorld() const {
+    VoxelVolumeComponent* v = volume.Get();
+    return v != nullptr ? v->GetNode().LocalToWorld() : Mat4(1.0f);
+}
+
+void MarchingCubesHullComponent::Flush() {
+    if (VoxelVolumeComponent* v = volume.Get()) {
+        hull_.Update(v->Volume(), meshThreads);
+    }
+}
+
+}  // namespace wb

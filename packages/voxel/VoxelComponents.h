@@ -1,0 +1,100 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "engine/Engine.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Node.h"
+#include "packages/voxel/MarchingCubesHull.h"
+#include "packages/voxel/PlanetGenerator.h"
+#include "packages/voxel/VoxelVolume.h"
+
+namespace wb {
+
+/// The planet's voxel body on its node, with its planet generator. Every call takes the node's current
+/// world transform, so world-space arguments and results are right even after the node moved.
+class VoxelVolumeComponent : public Cloneable<VoxelVolumeComponent> {
+  public:
+    VoxelVolumeComponent() = default;
+    /// A copy from a template keeps the settings and starts with a fresh, empty volume.
+    VoxelVolumeComponent(const VoxelVolumeComponent& other)
+        : Cloneable(other),
+          volumeSettings(other.volumeSettings),
+          generatorSettings(other.generatorSettings),
+          generateOnAwake(other.generateOnAwake),
+          generateThreads(other.generateThreads) {}
+
+    VoxelVolumeSettings volumeSettings;
+    PlanetGeneratorSettings generatorSettings;
+    bool generateOnAwake = false;
+    int generateThreads = WorkerThreadsForGenerate();
+
+    void Awake() override;
+
+    /// The volume, placed at the node's current world transform.
+    VoxelVolume& Volume();
+    PlanetGenerator& Generator();
+
+    bool ModifySphere(Vec3 centreWorld, Quat rotation, float radiusWorld, int depth, uint8_t value,
+                      VoxelModifyMode mode, int layer = 0) {
+        return Volume().ModifySphere(centreWorld, rotation, radiusWorld, depth, value, mode, layer);
+    }
+    void ClearRestrictions() { Volume().ClearRestrictions(); }
+    void ClearHullMeshes() { Volume().ClearHullMeshes(); }
+    void ResetData() { Volume().ResetData(); }
+    /// Lets the planet generator fill the whole volume; the hull rebuilds it at the next flush.
+    void Generate() { Generator().Generate(Volume(), generateThreads); }
+
+    float ValueAt(Vec3 worldPoint) { return Volume().ValueAt(worldPoint); }
+    std::optional<VoxelHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance) {
+        return Volume().Raycast(origin, direction, maxDistance);
+    }
+    std::optional<VoxelHit> SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance) {
+        return Volume().SphereCast(origin, radius, direction, maxDistance);
+    }
+
+  private:
+    static int WorkerThreadsForGenerate();
+    void Ensure();
+    std::unique_ptr<VoxelVolume> volume_;
+    std::unique_ptr<PlanetGenerator> generator_;
+};
+
+/// The marching-cubes hull of a volume. While enabled it takes part in the frame as an engine system
+/// and re-meshes the chunks changed during the frame in the flush phase.
+class MarchingCubesHullComponent : public Cloneable<MarchingCubesHullComponent>, public EngineSystem {
+  public:
+    MarchingCubesHullComponent() = default;
+    MarchingCubesHullComponent(const MarchingCubesHullComponent& other)
+        : Cloneable(other), EngineSystem(), volume(other.volume), meshThreads(other.meshThreads) {
+        hull_.SetMaterial(other.hull_.GetMaterial());
+    }
+
+    /// Detaches when the component goes without OnDisable (a world torn down with the engine).
+    ~MarchingCubesHullComponent() override;
+
+    ComponentRef<VoxelVolumeComponent> volume;
+    int meshThreads = 8;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    /// Re-meshes what changed (the frame's flush phase).
+    void Flush() override;
+
+    /// Where the renderer draws the chunk meshes: they are in the volume's frame, so this is the volume
+    /// node's model matrix (identity while no volume is set).
+    Mat4 MeshToWorld() const;
+
+    MarchingCubesHull& Hull() { return hull_; }
+    const MarchingCubesHull& Hull() const { return hull_; }
+    void SetMaterial(MarchingCubesHull::Material material) { hull_.SetMaterial(std::move(material)); }
+    const MarchingCubesHull::Material& GetMaterial() const { return hull_.GetMaterial(); }
+
+  private:
+    MarchingCubesHull hull_;
+    bool attached_ = false;
+};
+
+}  // namespace wb

@@ -1,0 +1,826 @@
+#include "packages/voxel/VoxelVolume.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <limits>
+
+#include "engine/core/Assert.h"
+#include "packages/voxel/ParallelFor.h"
+
+namespace wb {
+namespace {
+
+constexpr int N = VoxelVolume::kChunkSize;
+
+inline int FloorDiv(int a, int b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+void MinMax(const uint8_t* data, uint8_t& outMin, uint8_t& outMax) {
+    uint8_t lo = 255;
+    uint8_t hi = 0;
+    for (int i = 0; i < VoxelVolume::kChunkVoxels; ++i) {
+        lo = std::min(lo, data[i]);
+        hi = std::max(hi, data[i]);
+    }
+    outMin = lo;
+    outMax = hi;
+}
+
+// Bounds of each low face (x = 0, y = 0, z = 0): the only samples of a chunk that the cells of the
+// chunks below it read.
+void FaceMinMax(const uint8_t* data, std::array<uint8_t, 3>& outMin, std::array<uint8_t, 3>& outMax) {
+    // Locals rather than the arrays, so the loops vectorise.
+    uint8_t zMin = 255;
+    uint8_t zMax = 0;
+    for (int i = 0; i < N * N; ++i) {  // z = 0: the first N * N bytes
+        zMin = std::min(zMin, data[i]);
+        zMax = std::max(zMax, data[i]);
+    }
+    uint8_t yMin = 255;
+    uint8_t yMax = 0;
+    uint8_t xMin = 255;
+    uint8_t xMax = 0;
+    for (int z = 0; z < N; ++z) {
+        const uint8_t* slice = data + z * N * N;
+        for (int x = 0; x < N; ++x) {  // y = 0 of the slice
+            yMin = std::min(yMin, slice[x]);
+            yMax = std::max(yMax, slice[x]);
+        }
+        for (int y = 0; y < N; ++y) {  // x = 0 of each row
+            xMin = std::min(xMin, slice[y * N]);
+            xMax = std::max(xMax, slice[y * N]);
+        }
+    }
+    outMin = {xMin, yMin, zMin};
+    outMax = {xMax, yMax, zMax};
+}
+
+// One bit per 4x4x4 sub-block of a chunk (bit z * 16 + y * 4 + x) that holds a solid voxel.
+uint64_t SolidBits(const uint8_t* data) {
+    uint64_t bits = 0;
+    for (int zg = 0; zg < 4; ++zg) {
+        for (int yg = 0; yg < 4; ++yg) {
+            uint32_t top = 0;  // the top bit (solid) of every voxel of the 4x4 rows, OR-ed along y and z
+            for (int z = zg * 4; z < zg * 4 + 4; ++z) {
+                for (int y = yg * 4; y < yg * 4 + 4; ++y) {
+                    const uint8_t* row = data + (z * N + y) * N;
+#if defined(__SSE2__)
+                    top |= static_cast<uint32_t>(
+                        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row))));
+#else
+                    for (int x = 0; x < N; ++x) {
+                        top |= static_cast<uint32_t>(row[x] >> 7) << x;
+                    }
+#endif
+                }
+            }
+            for (int xg = 0; xg < 4; ++xg) {
+                if ((top >> (xg * 4)) & 0xF) {
+                    bits |= 1ull << (zg * 16 + yg * 4 + xg);
+                }
+            }
+        }
+    }
+    return bits;
+}
+
+// Rounding without the C library's call (the volume's bounds keep these well inside int).
+inline int FloorToInt(float x) {
+    const int i = static_cast<int>(x);
+    return i - (static_cast<float>(i) > x ? 1 : 0);
+}
+inline int CeilToInt(float x) {
+    const int i = static_cast<int>(x);
+    return i + (static_cast<float>(i) < x ? 1 : 0);
+}
+
+inline uint64_t UniformSolidBits(uint8_t value) {
+    return value >= kVoxelSolidFrom ? ~0ull : 0ull;
+}
+
+// Grows a sub-block mask by one sub-block toward -x, -y or -z, taking the low layer of the neighbour
+// above: then bit k says whether the cells of sub-block k (whose corners reach one voxel into the next
+// sub-block) can touch solid.
+inline uint64_t DilateX(uint64_t a, uint64_t next) {
+    return a | ((a >> 1) & 0x7777777777777777ull) | ((next & 0x1111111111111111ull) << 3);
+}
+inline uint64_t DilateY(uint64_t a, uint64_t next) {
+    return a | ((a >> 4) & 0x0FFF0FFF0FFF0FFFull) | ((next & 0x000F000F000F000Full) << 12);
+}
+inline uint64_t DilateZ(uint64_t a, uint64_t next) {
+    return a | (a >> 16) | ((next & 0xFFFFull) << 48);
+}
+
+inline uint8_t Apply(uint8_t current, uint8_t value, VoxelModifyMode mode) {
+    switch (mode) {
+        case VoxelModifyMode::Set:
+            return value;
+        case VoxelModifyMode::Additive:
+            return static_cast<uint8_t>(std::min(255, current + value));
+        case VoxelModifyMode::Subtractive:
+            return static_cast<uint8_t>(std::max(0, current - value));
+    }
+    return current;
+}
+
+inline float Trilinear(const std::array<float, 8>& c, Vec3 f) {
+    const float x00 = c[0] + (c[1] - c[0]) * f.x;
+    const float x10 = c[2] + (c[3] - c[2]) * f.x;
+    const float x01 = c[4] + (c[5] - c[4]) * f.x;
+    const float x11 = c[6] + (c[7] - c[6]) * f.x;
+    const float y0 = x00 + (x10 - x00) * f.y;
+    const float y1 = x01 + (x11 - x01) * f.y;
+    return y0 + (y1 - y0) * f.z;
+}
+
+}  // namespace
+
+VoxelVolume::VoxelVolume(VoxelVolumeSettings settings) : settings_(settings) {
+    Expect(settings_.depth >= kChunkBits && settings_.depth <= 10, "VoxelVolume: depth must be in [4, 10]");
+    Expect(settings_.sizeWorld > 0.0f, "VoxelVolume: size must be positive");
+    voxels_ = 1 << settings_.depth;
+    chunks_ = voxels_ / N;
+    cell_ = settings_.sizeWorld / static_cast<float>(voxels_);
+    const size_t count = static_cast<size_t>(ChunkCount());
+    chunks_v_.resize(count);
+    blockMin_.assign(count, 0);
+    blockMax_.assign(count, 0);
+    regionBits_.assign(count, 0);
+    meshStamp_.assign(count, 0);
+}
+
+void VoxelVolume::SetTransform(const Mat4& volumeToWorld) {
+    toWorld_ = volumeToWorld;
+    toVolume_ = glm::inverse(volumeToWorld);
+    scale_ = glm::length(Vec3(volumeToWorld[0]));
+    if (scale_ <= 0.0f) {
+        scale_ = 1.0f;
+    }
+}
+
+uint8_t VoxelVolume::Voxel(int x, int y, int z) const {
+    if (static_cast<unsigned>(x) >= static_cast<unsigned>(voxels_) ||
+        static_cast<unsigned>(y) >= static_cast<unsigned>(voxels_) ||
+        static_cast<unsigned>(z) >= static_cast<unsigned>(voxels_)) {
+        return 0;
+    }
+    const Chunk& c = chunks_v_[ChunkIndex(x >> kChunkBits, y >> kChunkBits, z >> kChunkBits)];
+    if (!c.data) {
+        return c.min;
+    }
+    return c.data[((z & (N - 1)) * N + (y & (N - 1))) * N + (x & (N - 1))];
+}
+
+std::span<const uint8_t> VoxelVolume::ChunkData(int chunkIndex) const {
+    const Chunk& c = chunks_v_[chunkIndex];
+    if (!c.data) {
+        return {};
+    }
+    return {c.data.get(), static_cast<size_t>(kChunkVoxels)};
+}
+
+std::optional<uint8_t> VoxelVolume::ChunkUniformValue(int chunkIndex) const {
+    const Chunk& c = chunks_v_[chunkIndex];
+    if (c.data) {
+        return std::nullopt;
+    }
+    return c.min;
+}
+
+size_t VoxelVolume::DenseChunkCount() const {
+    return static_cast<size_t>(
+        std::count_if(chunks_v_.begin(), chunks_v_.end(), [](const Chunk& c) { return c.data != nullptr; }));
+}
+
+size_t VoxelVolume::MemoryBytes() const {
+    return sizeof(*this) + chunks_v_.capacity() * sizeof(Chunk) + DenseChunkCount() * kChunkVoxels +
+           blockMin_.capacity() + blockMax_.capacity() +
+           (meshStamp_.capacity() + regionBits_.capacity()) * sizeof(uint64_t) +
+           restrictions_.capacity() * sizeof(Restriction);
+}
+
+uint8_t* VoxelVolume::Densify(Chunk& chunk) {
+    if (!chunk.data) {
+        chunk.data = std::make_unique_for_overwrite<uint8_t[]>(kChunkVoxels);
+        std::memset(chunk.data.get(), chunk.min, kChunkVoxels);
+    }
+    return chunk.data.get();
+}
+
+void VoxelVolume::Compact(Chunk& chunk) {
+    if (!chunk.data) {
+        return;
+    }
+    MinMax(chunk.data.get(), chunk.min, chunk.max);
+    FaceMinMax(chunk.data.get(), chunk.faceMin, chunk.faceMax);
+    chunk.solidBits = SolidBits(chunk.data.get());
+    if (chunk.min == chunk.max) {
+        chunk.solidBits = UniformSolidBits(chunk.min);
+    }
+    if (chunk.min == chunk.max) {
+        chunk.data.reset();
+    }
+}
+
+void VoxelVolume::RecomputeBlocks(glm::ivec3 lo, glm::ivec3 hi) {
+    lo = glm::max(lo, glm::ivec3(0));
+    hi = glm::min(hi, glm::ivec3(chunks_ - 1));
+    for (int z = lo.z; z <= hi.z; ++z) {
+        for (int y = lo.y; y <= hi.y; ++y) {
+            for (int x = lo.x; x <= hi.x; ++x) {
+                uint8_t bmin = 255;
+                uint8_t bmax = 0;
+                for (int o = 0; o < 8; ++o) {
+                    const int nx = x + (o & 1);
+                    const int ny = y + ((o >> 1) & 1);
+                    const int nz = z + ((o >> 2) & 1);
+                    if (nx >= chunks_ || ny >= chunks_ || nz >= chunks_) {
+                        bmin = 0;  // beyond the volume reads as empty
+                        continue;
+                    }
+                    const Chunk& c = chunks_v_[ChunkIndex(nx, ny, nz)];
+                    // The chunk itself counts whole; of a neighbour above only the part of its low faces
+                    // where they meet (a face, an edge or a corner), bounded by each of those faces.
+                    uint8_t lo = c.min;
+                    uint8_t hi = c.max;
+                    for (int f = 0; f < 3; ++f) {
+                        if ((o >> f) & 1) {
+                            lo = std::max(lo, c.faceMin[f]);
+                            hi = std::min(hi, c.faceMax[f]);
+                        }
+                    }
+                    bmin = std::min(bmin, lo);
+                    bmax = std::max(bmax, hi);
+                }
+                const int i = ChunkIndex(x, y, z);
+                blockMin_[i] = bmin;
+                blockMax_[i] = bmax;
+                auto solid = [&](int dx, int dy, int dz) -> uint64_t {
+                    const int nx = x + dx;
+                    const int ny = y + dy;
+                    const int nz = z + dz;
+                    if (nx >= chunks_ || ny >= chunks_ || nz >= chunks_) {
+                        return 0;
+                    }
+                    return chunks_v_[ChunkIndex(nx, ny, nz)].solidBits;
+                };
+                const uint64_t low =
+                    DilateY(DilateX(solid(0, 0, 0), solid(1, 0, 0)), DilateX(solid(0, 1, 0), solid(1, 1, 0)));
+                const uint64_t high =
+                    DilateY(DilateX(solid(0, 0, 1), solid(1, 0, 1)), DilateX(solid(0, 1, 1), solid(1, 1, 1)));
+                regionBits_[i] = DilateZ(low, high);
+            }
+        }
+    }
+}
+
+void VoxelVolume::MarkChanged(int chunkIndex, VoxelBox box) {
+    // The mesh of chunk c reads its samples -1 .. N+1, so a change near a border reaches the neighbour.
+    const glm::ivec3 c = ChunkCoord(chunkIndex);
+    glm::ivec3 lo;
+    glm::ivec3 hi;
+    for (int a = 0; a < 3; ++a) {
+        lo[a] = box.min[a] <= 1 ? -1 : 0;
+        hi[a] = box.max[a] >= N - 1 ? 1 : 0;
+    }
+    for (int dz = lo.z; dz <= hi.z; ++dz) {
+        for (int dy = lo.y; dy <= hi.y; ++dy) {
+            for (int dx = lo.x; dx <= hi.x; ++dx) {
+                const glm::ivec3 n = c + glm::ivec3(dx, dy, dz);
+                if (glm::any(glm::lessThan(n, glm::ivec3(0))) ||
+                    glm::any(glm::greaterThanEqual(n, glm::ivec3(chunks_)))) {
+                    continue;
+                }
+                meshStamp_[ChunkIndex(n.x, n.y, n.z)] = stamp_;
+            }
+        }
+    }
+}
+
+void VoxelVolume::MarkAll() {
+    ++stamp_;
+    std::fill(meshStamp_.begin(), meshStamp_.end(), stamp_);
+    RecomputeBlocks(glm::ivec3(0), glm::ivec3(chunks_ - 1));
+}
+
+void VoxelVolume::ResetData() {
+    Fill(kVoxelEmpty);
+}
+
+void VoxelVolume::Fill(uint8_t value) {
+    for (Chunk& c : chunks_v_) {
+        c.data.reset();
+        c.min = c.max = value;
+        c.solidBits = UniformSolidBits(value);
+        c.faceMin.fill(value);
+        c.faceMax.fill(value);
+    }
+    MarkAll();
+}
+
+void VoxelVolume::FillChunks(const ChunkFill& fill, int threads) {
+    std::vector<std::unique_ptr<uint8_t[]>> scratch(static_cast<size_t>(std::max(1, threads)));
+    ParallelFor(ChunkCount(), threads, [&](int worker, int index) {
+        auto& buffer = scratch[static_cast<size_t>(worker)];
+        if (!buffer) {
+            buffer = std::make_unique_for_overwrite<uint8_t[]>(kChunkVoxels);
+        }
+        Chunk& c = chunks_v_[static_cast<size_t>(index)];
+        const std::optional<uint8_t> uniform =
+            fill(ChunkCoord(index), std::span<uint8_t>(buffer.get(), static_cast<size_t>(kChunkVoxels)));
+        if (uniform) {
+            c.data.reset();
+            c.min = c.max = *uniform;
+            c.solidBits = UniformSolidBits(*uniform);
+            c.faceMin.fill(*uniform);
+            c.faceMax.fill(*uniform);
+            return;
+        }
+        uint8_t lo;
+        uint8_t hi;
+        MinMax(buffer.get(), lo, hi);
+        c.min = lo;
+        c.max = hi;
+        c.faceMin.fill(lo);
+        c.faceMax.fill(hi);
+        c.solidBits = UniformSolidBits(lo);
+        if (lo == hi) {
+            c.data.reset();
+            return;
+        }
+        c.solidBits = SolidBits(buffer.get());
+        FaceMinMax(buffer.get(), c.faceMin, c.faceMax);
+        if (!c.data) {
+            c.data = std::make_unique_for_overwrite<uint8_t[]>(kChunkVoxels);
+        }
+        std::memcpy(c.data.get(), buffer.get(), kChunkVoxels);
+    });
+    MarkAll();
+}
+
+void VoxelVolume::AddRestriction(Vec3 minWorld, Vec3 maxWorld) {
+    // Bring all eight corners into the volume frame and keep their bounds.
+    Vec3 lo(std::numeric_limits<float>::max());
+    Vec3 hi(std::numeric_limits<float>::lowest());
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 corner{(i & 1) ? maxWorld.x : minWorld.x, (i & 2) ? maxWorld.y : minWorld.y,
+                          (i & 4) ? maxWorld.z : minWorld.z};
+        const Vec3 index = VoxelIndexOf(Vec3(toVolume_ * Vec4(corner, 1.0f)));
+        lo = glm::min(lo, index);
+        hi = glm::max(hi, index);
+    }
+    restrictions_.push_back({lo, hi});
+}
+
+bool VoxelVolume::ModifySphere(Vec3 centreWorld, Quat /*rotation*/, float radiusWorld, int depth,
+                               uint8_t value, VoxelModifyMode mode, int layer) {
+    Expect(layer == 0, "VoxelVolume::ModifySphere: only data layer 0 exists");
+    if (radiusWorld <= 0.0f) {
+        return false;
+    }
+    if (mode != VoxelModifyMode::Set && value == 0) {
+        return false;
+    }
+    depth = std::clamp(depth, 0, settings_.depth);
+    const int shift = settings_.depth - depth;
+    const int b = 1 << shift;  // voxels per cell of that depth
+    const float h = 0.5f * static_cast<float>(b - 1);
+    const int cellsAtDepth = voxels_ >> shift;
+    const float invB = 1.0f / static_cast<float>(b);  // a power of two: exact
+
+    const Vec3 ci = VoxelIndexOf(Vec3(toVolume_ * Vec4(centreWorld, 1.0f)));
+    const float ri = radiusWorld / (scale_ * cell_);
+    const float r2 = ri * ri;
+
+    glm::ivec3 jLo;
+    glm::ivec3 jHi;
+    for (int a = 0; a < 3; ++a) {
+        jLo[a] = std::max(0, static_cast<int>(std::ceil((ci[a] - ri - h) / static_cast<float>(b))));
+        jHi[a] = std::min(cellsAtDepth - 1,
+                          static_cast<int>(std::floor((ci[a] + ri - h) / static_cast<float>(b))));
+        if (jHi[a] < jLo[a]) {
+            return false;
+        }
+    }
+    const glm::ivec3 vLo = jLo * b;
+    const glm::ivec3 vHi = jHi * b + (b - 1);
+    const glm::ivec3 cLo = vLo >> kChunkBits;
+    const glm::ivec3 cHi = vHi >> kChunkBits;
+
+    auto restricted = [&](int x, int y, int z) {
+        const Vec3 p{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+        for (const Restriction& r : restrictions_) {
+            if (glm::all(glm::greaterThanEqual(p, r.minIndex)) &&
+                glm::all(glm::lessThanEqual(p, r.maxIndex))) {
+                return true;
+            }
+        }
+        return false;
+    };
+
+    const uint64_t stampBefore = stamp_;
+    ++stamp_;
+    bool anyChanged = false;
+    glm::ivec3 changedChunkLo(chunks_);
+    glm::ivec3 changedChunkHi(-1);
+
+    for (int cz = cLo.z; cz <= cHi.z; ++cz) {
+        for (int cy = cLo.y; cy <= cHi.y; ++cy) {
+            for (int cx = cLo.x; cx <= cHi.x; ++cx) {
+                const int index = ChunkIndex(cx, cy, cz);
+                Chunk& chunk = chunks_v_[static_cast<size_t>(index)];
+                if (!chunk.data && Apply(chunk.min, value, mode) == chunk.min) {
+                    continue;  // uniform and unchanged by this mode and value
+                }
+                if (chunk.data && mode == VoxelModifyMode::Set && chunk.min == value && chunk.max == value) {
+                    continue;
+                }
+                const glm::ivec3 base{cx * N, cy * N, cz * N};
+                const glm::ivec3 lo = glm::max(vLo, base) - base;
+                const glm::ivec3 hi = glm::min(vHi, base + (N - 1)) - base;
+                VoxelBox changed{glm::ivec3(N), glm::ivec3(-1)};
+                uint8_t* data = chunk.data.get();
+                for (int z = lo.z; z <= hi.z; ++z) {
+                    const int gz = base.z + z;
+                    const float dz = static_cast<float>((gz >> shift) * b) + h - ci.z;
+                    for (int y = lo.y; y <= hi.y; ++y) {
+                        const int gy = base.y + y;
+                        const float dy = static_cast<float>((gy >> shift) * b) + h - ci.y;
+                        const float rem = r2 - dy * dy - dz * dz;
+                        if (rem < 0.0f) {
+                            continue;
+                        }
+                        const float w = std::sqrt(rem);
+                        const int jx0 = std::max(jLo.x, CeilToInt((ci.x - w - h) * invB));
+                        const int jx1 = std::min(jHi.x, FloorToInt((ci.x + w - h) * invB));
+                        if (jx1 < jx0) {
+                            continue;
+                        }
+                        const int x0 = std::max(lo.x, jx0 * b - base.x);
+                        const int x1 = std::min(hi.x, jx1 * b + b - 1 - base.x);
+                        if (x1 < x0) {
+                            continue;
+                        }
+                        if (!data) {
+                            data = Densify(chunk);
+                        }
+                        uint8_t* row = data + (z * N + y) * N;
+                        int first = -1;
+                        int last = -1;
+                        if (mode == VoxelModifyMode::Set && restrictions_.empty()) {
+                            // The common crater: find the span that differs, then fill it.
+                            int a = x0;
+                            while (a <= x1 && row[a] == value) {
+                                ++a;
+                            }
+                            if (a <= x1) {
+                                int b = x1;
+                                while (row[b] == value) {
+                                    --b;
+                                }
+                                std::memset(row + a, value, static_cast<size_t>(b - a + 1));
+                                changed.min = glm::min(changed.min, glm::ivec3(a, y, z));
+                                changed.max = glm::max(changed.max, glm::ivec3(b, y, z));
+                            }
+                            continue;
+                        }
+                        for (int x = x0; x <= x1; ++x) {
+                            const uint8_t next = Apply(row[x], value, mode);
+                            if (next == row[x] ||
+                                (!restrictions_.empty() && restricted(base.x + x, gy, gz))) {
+                                continue;
+                            }
+                            row[x] = next;
+                            if (first < 0) {
+                                first = x;
+                            }
+                            last = x;
+                        }
+                        if (first >= 0) {
+                            changed.min = glm::min(changed.min, glm::ivec3(first, y, z));
+                            changed.max = glm::max(changed.max, glm::ivec3(last, y, z));
+                        }
+                    }
+                }
+                if (changed.Empty()) {
+                    if (data) {
+                        Compact(chunk);  // densified but nothing written (restricted): fold back
+                    }
+                    continue;
+                }
+                Compact(chunk);
+                MarkChanged(index, changed);
+                anyChanged = true;
+                changedChunkLo = glm::min(changedChunkLo, glm::ivec3(cx, cy, cz));
+                changedChunkHi = glm::max(changedChunkHi, glm::ivec3(cx, cy, cz));
+            }
+        }
+    }
+    if (!anyChanged) {
+        stamp_ = stampBefore;
+        return false;
+    }
+    RecomputeBlocks(changedChunkLo - 1, changedChunkHi);
+    return true;
+}
+
+// --- Queries ------------------------------------------------------------------------------------------
+
+float VoxelVolume::SampleTrilinear(Vec3 p) const {
+    const Vec3 f0 = glm::floor(p);
+    const glm::ivec3 i0(f0);
+    const Vec3 f = p - f0;
+    std::array<float, 8> c;
+    for (int o = 0; o < 8; ++o) {
+        c[static_cast<size_t>(o)] = Voxel(i0.x + (o & 1), i0.y + ((o >> 1) & 1), i0.z + ((o >> 2) & 1));
+    }
+    return Trilinear(c, f);
+}
+
+float VoxelVolume::ValueAt(Vec3 worldPoint) const {
+    return SampleTrilinear(VoxelIndexOf(Vec3(toVolume_ * Vec4(worldPoint, 1.0f))));
+}
+
+Vec3 VoxelVolume::NormalAt(Vec3 worldPoint) const {
+    // Trilinear blend of the central-difference gradients at the eight samples around the point, the
+    // same gradient the hull's vertex normals use.
+    const Vec3 p = VoxelIndexOf(Vec3(toVolume_ * Vec4(worldPoint, 1.0f)));
+    const Vec3 f0 = glm::floor(p);
+    const glm::ivec3 i0(f0);
+    const Vec3 f = p - f0;
+    // The 4x4x4 samples around the cell, read straight from the chunk when they all lie in one.
+    float v[4][4][4];
+    const glm::ivec3 lo = i0 - 1;
+    const glm::ivec3 local = lo & (N - 1);
+    const bool inside = glm::all(glm::greaterThanEqual(lo, glm::ivec3(0))) &&
+                        glm::all(glm::lessThan(lo + 3, glm::ivec3(voxels_))) && local.x <= N - 4 &&
+                        local.y <= N - 4 && local.z <= N - 4;
+    const Chunk* chunk =
+        inside ? &chunks_v_[ChunkIndex(lo.x >> kChunkBits, lo.y >> kChunkBits, lo.z >> kChunkBits)] : nullptr;
+    for (int z = 0; z < 4; ++z) {
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                if (chunk != nullptr) {
+                    v[z][y][x] = chunk->data
+                                     ? chunk->data[((local.z + z) * N + local.y + y) * N + local.x + x]
+                                     : chunk->min;
+                } else {
+                    v[z][y][x] = Voxel(lo.x + x, lo.y + y, lo.z + z);
+                }
+            }
+        }
+    }
+    Vec3 g(0.0f);
+    for (int o = 0; o < 8; ++o) {
+        const int x = 1 + (o & 1);
+        const int y = 1 + ((o >> 1) & 1);
+        const int z = 1 + ((o >> 2) & 1);
+        const Vec3 grad{v[z][y][x + 1] - v[z][y][x - 1], v[z][y + 1][x] - v[z][y - 1][x],
+                        v[z + 1][y][x] - v[z - 1][y][x]};
+        const float w = ((o & 1) ? f.x : 1.0f - f.x) * (((o >> 1) & 1) ? f.y : 1.0f - f.y) *
+                        (((o >> 2) & 1) ? f.z : 1.0f - f.z);
+        g += grad * w;
+    }
+    // The value grows into solid; outward is against the gradient. Normals transform with the rotation
+    // (the scale is uniform).
+    const Vec3 n = SafeNormalize(Vec3(toWorld_ * Vec4(-g, 0.0f)));
+    return n == Vec3(0.0f) ? kUp : n;
+}
+
+std::optional<float> VoxelVolume::RayInVolume(Vec3 o, Vec3 d, float tMax) const {
+    // o, d in voxel-index space; d is scaled so that t is world distance. Clip to the sample box.
+    const float hiBound = static_cast<float>(voxels_ - 1);
+    float t0 = 0.0f;
+    float t1 = tMax;
+    for (int a = 0; a < 3; ++a) {
+        if (std::abs(d[a]) < 1e-12f) {
+            if (o[a] < 0.0f || o[a] > hiBound) {
+                return std::nullopt;
+            }
+            continue;
+        }
+        float ta = (0.0f - o[a]) / d[a];
+        float tb = (hiBound - o[a]) / d[a];
+        if (ta > tb) {
+            std::swap(ta, tb);
+        }
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1) {
+            return std::nullopt;
+        }
+    }
+
+    const float iso = kVoxelIso;
+    const Vec3 invD{std::abs(d.x) < 1e-12f ? std::numeric_limits<float>::infinity() : 1.0f / d.x,
+                    std::abs(d.y) < 1e-12f ? std::numeric_limits<float>::infinity() : 1.0f / d.y,
+                    std::abs(d.z) < 1e-12f ? std::numeric_limits<float>::infinity() : 1.0f / d.z};
+    const glm::ivec3 step{d.x > 0 ? 1 : -1, d.y > 0 ? 1 : -1, d.z > 0 ? 1 : -1};
+    const int cellMax = voxels_ - 2;  // cells 0 .. V-2 lie between samples
+
+    // Walks the grid of `size`-voxel cells between lo and hi (inclusive) from t = ta to tb in order,
+    // calling visit(cell, tEnter, tExit) until it reports a hit (3D DDA, Amanatides and Woo).
+    auto walk = [&](int size, glm::ivec3 lo, glm::ivec3 hi, float ta, float tb,
+                    auto&& visit) -> std::optional<float> {
+        const Vec3 pa = o + d * ta;
+        glm::ivec3 cell = glm::clamp(glm::ivec3(glm::floor(pa / static_cast<float>(size))), lo, hi);
+        Vec3 tNext;
+        Vec3 tDelta;
+        for (int a = 0; a < 3; ++a) {
+            if (std::isinf(invD[a])) {
+                tNext[a] = tDelta[a] = std::numeric_limits<float>::infinity();
+                continue;
+            }
+            const float boundary = static_cast<float>((cell[a] + (step[a] > 0 ? 1 : 0)) * size);
+            tNext[a] = (boundary - o[a]) * invD[a];
+            tDelta[a] = static_cast<float>(size) * std::abs(invD[a]);
+        }
+        float tEnter = ta;
+        while (true) {
+            const float tExit = std::min({tNext.x, tNext.y, tNext.z, tb});
+            if (tExit >= tEnter) {
+                if (auto hit = visit(cell, tEnter, tExit)) {
+                    return hit;
+                }
+            }
+            if (tExit >= tb) {
+                return std::nullopt;
+            }
+            int axis = 0;
+            if (tNext.y < tNext[axis]) {
+                axis = 1;
+            }
+            if (tNext.z < tNext[axis]) {
+                axis = 2;
+            }
+            cell[axis] += step[axis];
+            if (cell[axis] < lo[axis] || cell[axis] > hi[axis]) {
+                return std::nullopt;
+            }
+            tEnter = std::max(tEnter, tNext[axis]);
+            tNext[axis] += tDelta[axis];
+        }
+    };
+
+    // A cell between samples: the first point where the trilinear value reaches the surface.
+    auto visitCell = [&](glm::ivec3 cell, float tCell, float tExit) -> std::optional<float> {
+        std::array<float, 8> c;
+        const glm::ivec3 local = cell & (N - 1);
+        if (local.x < N - 1 && local.y < N - 1 && local.z < N - 1) {
+            // All eight corners in one chunk (most cells): read them straight from it.
+            const Chunk& chunk =
+                chunks_v_[ChunkIndex(cell.x >> kChunkBits, cell.y >> kChunkBits, cell.z >> kChunkBits)];
+            if (!chunk.data) {
+                if (chunk.min < kVoxelSolidFrom) {
+                    return std::nullopt;
+                }
+                return tCell;
+            }
+            const uint8_t* b = chunk.data.get() + (local.z * N + local.y) * N + local.x;
+            c = {static_cast<float>(b[0]),         static_cast<float>(b[1]),
+                 static_cast<float>(b[N]),         static_cast<float>(b[N + 1]),
+                 static_cast<float>(b[N * N]),     static_cast<float>(b[N * N + 1]),
+                 static_cast<float>(b[N * N + N]), static_cast<float>(b[N * N + N + 1])};
+        } else {
+            for (int k = 0; k < 8; ++k) {
+                c[static_cast<size_t>(k)] =
+                    Voxel(cell.x + (k & 1), cell.y + ((k >> 1) & 1), cell.z + ((k >> 2) & 1));
+            }
+        }
+        float cmin = c[0];
+        float cmax = c[0];
+        for (int k = 1; k < 8; ++k) {
+            cmin = std::min(cmin, c[static_cast<size_t>(k)]);
+            cmax = std::max(cmax, c[static_cast<size_t>(k)]);
+        }
+        if (cmax < iso) {
+            return std::nullopt;
+        }
+        const Vec3 base(cell);
+        auto f = [&](float t) { return Trilinear(c, o + d * t - base); };
+        if (cmin >= iso || f(tCell) >= iso) {
+            return tCell;
+        }
+        // Along the ray the field is a cubic within the cell: find the first sign change on a few
+        // sub-steps, then bisect.
+        constexpr int kSub = 4;
+        float prevT = tCell;
+        for (int s = 1; s <= kSub; ++s) {
+            const float t = tCell + (tExit - tCell) * static_cast<float>(s) / kSub;
+            if (f(t) >= iso) {
+                float lo = prevT;
+                float hi = t;
+                for (int it = 0; it < 8; ++it) {  // to 1/1000 of a cell
+                    const float mid = 0.5f * (lo + hi);
+                    (f(mid) >= iso ? hi : lo) = mid;
+                }
+                return hi;
+            }
+            prevT = t;
+        }
+        return std::nullopt;
+    };
+
+    // Sub-regions of 4 cells whose corners hold no solid voxel are stepped over.
+    auto visitRegion = [&](glm::ivec3 region, float ta, float tb) -> std::optional<float> {
+        const glm::ivec3 chunk = region >> 2;
+        const glm::ivec3 local = region & 3;
+        if (!((regionBits_[ChunkIndex(chunk.x, chunk.y, chunk.z)] >> (local.z * 16 + local.y * 4 + local.x)) &
+              1)) {
+            return std::nullopt;
+        }
+        const glm::ivec3 lo = region * 4;
+        return walk(1, lo, glm::min(lo + 3, glm::ivec3(cellMax)), ta, tb, visitCell);
+    };
+
+    // Blocks of kChunkSize cells: all solid hits at once, all empty is stepped over.
+    auto visitBlock = [&](glm::ivec3 block, float ta, float tb) -> std::optional<float> {
+        const int bi = ChunkIndex(block.x, block.y, block.z);
+        if (blockMin_[bi] >= kVoxelSolidFrom) {
+            return ta;
+        }
+        if (blockMax_[bi] < kVoxelSolidFrom) {
+            return std::nullopt;
+        }
+        return walk(4, block * 4, block * 4 + 3, ta, tb, visitRegion);
+    };
+
+    return walk(N, glm::ivec3(0), glm::ivec3(chunks_ - 1), t0, t1, visitBlock);
+}
+
+std::optional<VoxelHit> VoxelVolume::Raycast(Vec3 originWorld, Vec3 directionWorld, float maxDistance) const {
+    const Vec3 dirWorld = SafeNormalize(directionWorld);
+    if (dirWorld == Vec3(0.0f) || maxDistance < 0.0f) {
+        return std::nullopt;
+    }
+    const Vec3 o = VoxelIndexOf(Vec3(toVolume_ * Vec4(originWorld, 1.0f)));
+    // One world unit along the ray, in voxel indices.
+    const Vec3 d = Vec3(toVolume_ * Vec4(dirWorld, 0.0f)) / cell_;
+    const std::optional<float> t = RayInVolume(o, d, maxDistance);
+    if (!t) {
+        return std::nullopt;
+    }
+    VoxelHit hit;
+    hit.distance = *t;
+    hit.point = originWorld + dirWorld * *t;
+    hit.normal = NormalAt(hit.point);
+    return hit;
+}
+
+std::optional<VoxelHit> VoxelVolume::SphereCast(Vec3 originWorld, float radiusWorld, Vec3 directionWorld,
+                                                float maxDistance) const {
+    const Vec3 dir = SafeNormalize(directionWorld);
+    if (dir == Vec3(0.0f) || radiusWorld <= 0.0f) {
+        return Raycast(originWorld, directionWorld, maxDistance);
+    }
+    // Fibonacci points over the unit sphere, built once.
+    static const std::vector<Vec3> kPoints = [] {
+        constexpr int kCount = 64;
+        std::vector<Vec3> pts;
+        const float golden = 3.14159265f * (3.0f - std::sqrt(5.0f));
+        for (int i = 0; i < kCount; ++i) {
+            const float y = 1.0f - 2.0f * (static_cast<float>(i) + 0.5f) / kCount;
+            const float r = std::sqrt(1.0f - y * y);
+            const float phi = golden * static_cast<float>(i);
+            pts.emplace_back(r * std::cos(phi), y, r * std::sin(phi));
+        }
+        return pts;
+    }();
+    // Already touching: the centre or a point of the sphere is in solid.
+    if (ValueAt(originWorld) >= kVoxelIso) {
+        VoxelHit hit{originWorld, NormalAt(originWorld), 0.0f};
+        return hit;
+    }
+    std::optional<VoxelHit> best;
+    for (const Vec3& n : kPoints) {
+        const Vec3 p = originWorld + n * radiusWorld;
+        if (ValueAt(p) >= kVoxelIso) {
+            VoxelHit hit{p, NormalAt(p), 0.0f};
+            return hit;
+        }
+    }
+    // Rays from the leading half (and the tip) in the direction of motion; the nearest hit wins.
+    auto castFrom = [&](Vec3 n) {
+        const float limit = best ? best->distance : maxDistance;
+        if (auto hit = Raycast(originWorld + n * radiusWorld, dir, limit)) {
+            if (!best || hit->distance < best->distance) {
+                best = hit;
+            }
+        }
+    };
+    castFrom(dir);
+    for (const Vec3& n : kPoints) {
+        if (glm::dot(n, dir) >= 0.0f) {
+            castFrom(n);
+        }
+    }
+    return best;
+}
+
+}  // namespace wb

@@ -1,0 +1,195 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace wb {
+
+/// How ModifySphere combines its value with the voxels it reaches.
+enum class VoxelModifyMode : int {
+    Set = 0,          ///< every voxel reached takes the value
+    Additive = 1,     ///< raised by the value, clamped at 255
+    Subtractive = 2,  ///< lowered by the value, clamped at 0
+};
+
+inline constexpr uint8_t kVoxelSolid = 255;
+inline constexpr uint8_t kVoxelEmpty = 0;
+/// The surface lies between 127 and 128: a voxel of 128 or more is solid. Samples are integers, so an
+/// edge crossing never falls exactly on a sample.
+inline constexpr float kVoxelIso = 127.5f;
+inline constexpr uint8_t kVoxelSolidFrom = 128;
+
+struct VoxelVolumeSettings {
+    float sizeWorld = 20.0f;  ///< edge of the cube in the volume's own units, centred on its origin
+    int depth = 8;            ///< finest tree depth: 2^depth voxels a side (subdivision factor 2)
+};
+
+/// Nearest hit of a query, in world space.
+struct VoxelHit {
+    Vec3 point{0.0f};
+    Vec3 normal{0.0f, 1.0f, 0.0f};  ///< outward (toward empty space), unit length
+    float distance = 0.0f;
+};
+
+/// Integer box of voxels, both ends inclusive.
+struct VoxelBox {
+    glm::ivec3 min{0};
+    glm::ivec3 max{-1};
+    bool Empty() const { return max.x < min.x || max.y < min.y || max.z < min.z; }
+};
+
+/// A cube of 8-bit values (solid 255, empty 0, the surface at the middle), stored in chunks of
+/// kChunkSize³ voxels; a chunk whose values are all equal is kept as that one value.
+///
+/// Voxel (i, j, k) sits at the centre of its cell: volume position (-size/2 + (i + 0.5) * cellSize, ...).
+/// The volume has its own frame (centred cube); SetTransform places it in the world, and every public
+/// query and modification takes world-space arguments. Reads are safe from several threads at once;
+/// writes are main-thread only.
+class VoxelVolume {
+  public:
+    static constexpr int kChunkBits = 4;
+    static constexpr int kChunkSize = 1 << kChunkBits;
+    static constexpr int kChunkVoxels = kChunkSize * kChunkSize * kChunkSize;
+
+    explicit VoxelVolume(VoxelVolumeSettings settings = {});
+
+    // --- Placement and dimensions --------------------------------------------------------------
+    /// Volume frame → world (a rigid transform with uniform scale).
+    void SetTransform(const Mat4& volumeToWorld);
+    const Mat4& VolumeToWorld() const { return toWorld_; }
+    const Mat4& WorldToVolume() const { return toVolume_; }
+    const VoxelVolumeSettings& Settings() const { return settings_; }
+    int Depth() const { return settings_.depth; }
+    int VoxelsPerAxis() const { return voxels_; }
+    int ChunksPerAxis() const { return chunks_; }
+    int ChunkCount() const { return chunks_ * chunks_ * chunks_; }
+    float CellSize() const { return cell_; }
+    /// Volume-frame position of voxel (i, j, k)'s centre; fractional indices interpolate.
+    Vec3 VoxelCentre(Vec3 index) const { return (index + 0.5f) * cell_ - 0.5f * settings_.sizeWorld; }
+    /// Continuous voxel index of a volume-frame position (inverse of VoxelCentre).
+    Vec3 VoxelIndexOf(Vec3 volumePoint) const {
+        return (volumePoint + 0.5f * settings_.sizeWorld) / cell_ - 0.5f;
+    }
+
+    // --- Raw data ------------------------------------------------------------------------------
+    /// The voxel at an integer index; 0 (empty) outside the volume.
+    uint8_t Voxel(int x, int y, int z) const;
+    int ChunkIndex(int cx, int cy, int cz) const { return (cz * chunks_ + cy) * chunks_ + cx; }
+    glm::ivec3 ChunkCoord(int chunkIndex) const {
+        return {chunkIndex % chunks_, (chunkIndex / chunks_) % chunks_, chunkIndex / (chunks_ * chunks_)};
+    }
+    /// Dense values of a chunk (x fastest), or empty when the chunk is uniform.
+    std::span<const uint8_t> ChunkData(int chunkIndex) const;
+    /// The chunk's one value when uniform.
+    std::optional<uint8_t> ChunkUniformValue(int chunkIndex) const;
+    uint8_t ChunkMin(int chunkIndex) const { return chunks_v_[chunkIndex].min; }
+    uint8_t ChunkMax(int chunkIndex) const { return chunks_v_[chunkIndex].max; }
+    /// True when the cells between chunk c's first sample and the next chunk's first sample (the cells a
+    /// chunk's mesh covers) can hold surface: their samples are not all on one side.
+    bool BlockMayHoldSurface(int chunkIndex) const {
+        return blockMin_[chunkIndex] < kVoxelSolidFrom && blockMax_[chunkIndex] >= kVoxelSolidFrom;
+    }
+    /// Bytes the volume holds: chunk table, dense chunks and bookkeeping.
+    size_t MemoryBytes() const;
+    size_t DenseChunkCount() const;
+
+    // --- Writing ---------------------------------------------------------------------------------
+    /// Empties every voxel (all chunks uniform 0).
+    void ResetData();
+    /// Sets every voxel to one value.
+    void Fill(uint8_t value);
+    /// Fills chunks from a function of their coordinate. `fill` writes kChunkVoxels values (x fastest)
+    /// into `out`, or returns a value to make the chunk uniform without writing. It runs on up to
+    /// `threads` worker threads (joined before this returns) and must be thread-safe.
+    using ChunkFill = std::function<std::optional<uint8_t>(glm::ivec3 chunk, std::span<uint8_t> out)>;
+    void FillChunks(const ChunkFill& fill, int threads = 1);
+
+    /// Writes into every cell of tree depth `depth` (cells size / 2^depth wide, aligned to the volume)
+    /// whose centre lies within `radiusWorld` of `centreWorld`. Depth is clamped to [0, Depth()]; the sphere
+    /// is symmetric, so `rotation` does not change which cells it reaches. Only data layer 0 exists.
+    /// Voxels inside a restriction keep their values. Returns true when any voxel changed.
+    bool ModifySphere(Vec3 centreWorld, Quat rotation, float radiusWorld, int depth, uint8_t value,
+                      VoxelModifyMode mode, int layer = 0);
+
+    /// Voxels whose centre lies in this world-space box (taken in the volume frame at the time of the
+    /// call) refuse every modification until ClearRestrictions.
+    void AddRestriction(Vec3 minWorld, Vec3 maxWorld);
+    void ClearRestrictions() { restrictions_.clear(); }
+    size_t RestrictionCount() const { return restrictions_.size(); }
+
+    /// Asks every hull built from this volume to drop its meshes; chunks changed afterwards are meshed
+    /// again by the hull's next update.
+    void ClearHullMeshes() { clearStamp_ = ++stamp_; }
+
+    // --- Change tracking for meshers ----------------------------------------------------------------
+    /// Stamp of the last change that affects chunk c's mesh (its own cells or the samples it reads beyond
+    /// its border). Stamps grow with every change; 0 means never changed.
+    uint64_t MeshStamp(int chunkIndex) const { return meshStamp_[chunkIndex]; }
+    /// Stamp of the last ClearHullMeshes.
+    uint64_t ClearStamp() const { return clearStamp_; }
+    uint64_t CurrentStamp() const { return stamp_; }
+
+    // --- Queries (world space, live data) -----------------------------------------------------------
+    /// Trilinear value at a world point (0 outside the volume).
+    float ValueAt(Vec3 worldPoint) const;
+    /// Outward unit normal from the value gradient at a world point (+y where the field is flat).
+    Vec3 NormalAt(Vec3 worldPoint) const;
+    /// First point along the ray where the value reaches the surface, within `maxDistance`. A ray that
+    /// starts inside solid hits at distance 0. Uniform regions are stepped over chunk by chunk.
+    std::optional<VoxelHit> Raycast(Vec3 originWorld, Vec3 directionWorld, float maxDistance) const;
+    /// First contact of a sphere moving from `originWorld` along the direction, within `maxDistance`
+    /// (distance travelled by the centre). A sphere already touching solid hits at distance 0. The sweep
+    /// casts rays from points over the sphere's leading half, so features thinner than about a fifth
+    /// of the radius can slip between them.
+    std::optional<VoxelHit> SphereCast(Vec3 originWorld, float radiusWorld, Vec3 directionWorld,
+                                       float maxDistance) const;
+
+  private:
+    struct Chunk {
+        std::unique_ptr<uint8_t[]> data;  // null when uniform
+        uint8_t min = 0;
+        uint8_t max = 0;
+        uint64_t solidBits = 0;            // 4x4x4 sub-blocks holding a solid voxel
+        std::array<uint8_t, 3> faceMin{};  // over the x = 0, y = 0 and z = 0 faces
+        std::array<uint8_t, 3> faceMax{};
+    };
+    struct Restriction {
+        Vec3 minIndex;  // continuous voxel index box
+        Vec3 maxIndex;
+    };
+
+    uint8_t* Densify(Chunk& chunk);
+    void Compact(Chunk& chunk);
+    void RecomputeBlocks(glm::ivec3 minChunk, glm::ivec3 maxChunk);
+    void MarkChanged(int chunkIndex, VoxelBox localChanged);
+    void MarkAll();
+    float SampleTrilinear(Vec3 index) const;
+    std::optional<float> RayInVolume(Vec3 o, Vec3 d, float tMax) const;  // in voxel-index space
+
+    VoxelVolumeSettings settings_;
+    int voxels_ = 0;
+    int chunks_ = 0;
+    float cell_ = 0.0f;
+    float scale_ = 1.0f;  // world units per volume unit
+    Mat4 toWorld_{1.0f};
+    Mat4 toVolume_{1.0f};
+    std::vector<Chunk> chunks_v_;
+    std::vector<uint8_t>
+        blockMin_;  // over the samples the cells of block c touch (chunk c and +1 neighbours)
+    std::vector<uint8_t> blockMax_;
+    std::vector<uint64_t> regionBits_;  // per chunk: 4x4x4 sub-regions whose cells can touch solid
+    std::vector<uint64_t> meshStamp_;
+    std::vector<Restriction> restrictions_;
+    uint64_t stamp_ = 0;
+    uint64_t clearStamp_ = 0;
+};
+
+}  // namespace wb

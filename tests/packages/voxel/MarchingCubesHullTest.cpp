@@ -1,0 +1,364 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include "packages/voxel/MarchingCubesHull.h"
+#include "packages/voxel/MarchingCubesTables.h"
+#include "packages/voxel/PlanetGenerator.h"
+#include "packages/voxel/VoxelVolume.h"
+
+namespace wb {
+namespace {
+
+constexpr int N = VoxelVolume::kChunkSize;
+
+struct EdgeReport {
+    size_t edges = 0;
+    size_t open = 0;     // used by one triangle: a crack
+    size_t crowded = 0;  // used by three or more
+    size_t flipped = 0;  // a triangle shared edge in the same direction twice: inconsistent winding
+};
+
+// Welds every chunk's vertices by exact position (border vertices are computed identically by both
+// chunks) and counts how many triangles use each edge.
+EdgeReport CheckClosed(const MarchingCubesHull& hull) {
+    auto key = [](Vec3 p) {
+        uint32_t b[3];
+        std::memcpy(b, &p, sizeof b);
+        return std::tuple<uint32_t, uint32_t, uint32_t>(b[0], b[1], b[2]);
+    };
+    std::map<std::tuple<uint32_t, uint32_t, uint32_t>, uint32_t> ids;
+    std::map<std::pair<uint32_t, uint32_t>, int> directed;
+    for (const HullChunkMesh& mesh : hull.Chunks()) {
+        std::vector<uint32_t> local(mesh.positions.size());
+        for (size_t i = 0; i < mesh.positions.size(); ++i) {
+            local[i] = ids.emplace(key(mesh.positions[i]), static_cast<uint32_t>(ids.size())).first->second;
+        }
+        for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t a = local[mesh.indices[t + k]];
+                const uint32_t b = local[mesh.indices[t + (k + 1) % 3]];
+                ++directed[{a, b}];
+            }
+        }
+    }
+    EdgeReport report;
+    std::set<std::pair<uint32_t, uint32_t>> seen;
+    for (const auto& [edge, count] : directed) {
+        const auto undirected = std::minmax(edge.first, edge.second);
+        if (!seen.insert(undirected).second) {
+            continue;
+        }
+        const auto reverse = directed.find({edge.second, edge.first});
+        const int back = reverse == directed.end() ? 0 : reverse->second;
+        const int total = count + back;
+        ++report.edges;
+        report.open += total == 1;
+        report.crowded += total > 2;
+        report.flipped += total == 2 && back != 1;
+    }
+    return report;
+}
+
+float PointTriangleDistance(Vec3 p, Vec3 a, Vec3 b, Vec3 c) {
+    // Closest point on a triangle (Ericson, Real-Time Collision Detection 5.1.5).
+    const Vec3 ab = b - a;
+    const Vec3 ac = c - a;
+    const Vec3 ap = p - a;
+    const float d1 = glm::dot(ab, ap);
+    const float d2 = glm::dot(ac, ap);
+    if (d1 <= 0 && d2 <= 0)
+        return glm::length(p - a);
+    const Vec3 bp = p - b;
+    const float d3 = glm::dot(ab, bp);
+    const float d4 = glm::dot(ac, bp);
+    if (d3 >= 0 && d4 <= d3)
+        return glm::length(p - b);
+    const float vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0)
+        return glm::length(p - (a + ab * (d1 / (d1 - d3))));
+    const Vec3 cp = p - c;
+    const float d5 = glm::dot(ab, cp);
+    const float d6 = glm::dot(ac, cp);
+    if (d6 >= 0 && d5 <= d6)
+        return glm::length(p - c);
+    const float vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0)
+        return glm::length(p - (a + ac * (d2 / (d2 - d6))));
+    const float va = d3 * d6 - d5 * d4;
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0)
+        return glm::length(p - (b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)))));
+    const float denom = 1.0f / (va + vb + vc);
+    return glm::length(p - (a + ab * (vb * denom) + ac * (vc * denom)));
+}
+
+float DistanceToHull(const MarchingCubesHull& hull, const VoxelVolume& volume, Vec3 volumePoint) {
+    float best = 1e30f;
+    const glm::ivec3 c = glm::ivec3(glm::floor(volume.VoxelIndexOf(volumePoint) / static_cast<float>(N)));
+    for (const HullChunkMesh& mesh : hull.Chunks()) {
+        if (glm::any(glm::greaterThan(glm::abs(mesh.chunk - c), glm::ivec3(1)))) {
+            continue;
+        }
+        for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+            best = std::min(best, PointTriangleDistance(volumePoint, mesh.positions[mesh.indices[t]],
+                                                        mesh.positions[mesh.indices[t + 1]],
+                                                        mesh.positions[mesh.indices[t + 2]]));
+        }
+    }
+    return best;
+}
+
+TEST(MarchingCubesTables, EveryCaseIsClosedAndOriented) {
+    // Within a cell, a segment between two vertices is either on a cube face (the boundary shared with
+    // the neighbour, used once) or inside the cell (used twice, in opposite directions).
+    const auto& cases = mc::Cases();
+    const auto& edges = mc::Edges();
+    auto faces = [&](int e) {
+        // Bit f * 2 + side: the cube edge lies on face (axis f, side).
+        unsigned bits = 0;
+        for (int f = 0; f < 3; ++f) {
+            if (f == edges[e].axis) {
+                continue;
+            }
+            bits |= 1u << (f * 2 + ((edges[e].origin >> f) & 1));
+        }
+        return bits;
+    };
+    EXPECT_EQ(cases[0].triangleCount, 0);
+    EXPECT_EQ(cases[255].triangleCount, 0);
+    for (int config = 1; config < 255; ++config) {
+        const mc::Case& c = cases[config];
+        ASSERT_GT(c.triangleCount, 0) << config;
+        std::map<std::pair<int, int>, int> directed;
+        for (int t = 0; t < c.triangleCount; ++t) {
+            for (int k = 0; k < 3; ++k) {
+                ++directed[{c.edges[t * 3 + k], c.edges[t * 3 + (k + 1) % 3]}];
+            }
+        }
+        for (const auto& [edge, count] : directed) {
+            const int back =
+                directed.count({edge.second, edge.first}) ? directed.at({edge.second, edge.first}) : 0;
+            EXPECT_EQ(count, 1) << config;
+            if (back == 0) {
+                EXPECT_NE(faces(edge.first) & faces(edge.second), 0u)
+                    << "an open edge inside cell " << config;
+            }
+        }
+        // Vertices sit on edges whose ends differ.
+        for (int k = 0; k < c.triangleCount * 3; ++k) {
+            const mc::Edge e = edges[c.edges[k]];
+            const bool a = (config >> e.origin) & 1;
+            const bool b = (config >> (e.origin | (1 << e.axis))) & 1;
+            EXPECT_NE(a, b) << config;
+        }
+    }
+}
+
+TEST(MarchingCubesHull, PlanetHullIsClosedWithOutwardNormals) {
+    VoxelVolume volume({.sizeWorld = 20.0f, .depth = 6});
+    PlanetGenerator().Generate(volume, 2);
+    MarchingCubesHull hull;
+    hull.Update(volume, 2);
+    ASSERT_GT(hull.TriangleCount(), 1000u);
+    const EdgeReport r = CheckClosed(hull);
+    EXPECT_EQ(r.open, 0u);
+    EXPECT_EQ(r.crowded, 0u);
+    EXPECT_EQ(r.flipped, 0u);
+    size_t inward = 0;
+    size_t badWinding = 0;
+    for (const HullChunkMesh& mesh : hull.Chunks()) {
+        for (size_t i = 0; i < mesh.positions.size(); ++i) {
+            EXPECT_NEAR(glm::length(mesh.normals[i]), 1.0f, 1e-4f);
+            inward += glm::dot(mesh.normals[i], glm::normalize(mesh.positions[i])) < 0.9f;
+        }
+        for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+            const Vec3 a = mesh.positions[mesh.indices[t]];
+            const Vec3 n =
+                glm::cross(mesh.positions[mesh.indices[t + 1]] - a, mesh.positions[mesh.indices[t + 2]] - a);
+            badWinding += glm::dot(n, a) < 0.0f;
+        }
+    }
+    EXPECT_EQ(inward, 0u);
+    EXPECT_EQ(badWinding, 0u);
+}
+
+TEST(MarchingCubesHull, CarveAcrossChunkCornerStaysClosed) {
+    struct Case {
+        int depth;
+        VoxelModifyMode mode;
+        float radius;
+    };
+    for (const Case c : {Case{6, VoxelModifyMode::Set, 2.0f}, Case{8, VoxelModifyMode::Set, 1.6f},
+                         Case{6, VoxelModifyMode::Subtractive, 2.5f}}) {
+        VoxelVolume volume({.sizeWorld = 20.0f, .depth = 6});
+        PlanetGenerator().Generate(volume, 2);
+        MarchingCubesHull hull;
+        hull.Update(volume, 2);
+        // A corner shared by eight chunks, just under the surface.
+        const Vec3 corner = volume.VoxelCentre(Vec3(48.0f, 48.0f, 32.0f) - 0.5f);
+        for (int i = 0; i < 12; ++i) {  // several subtractive passes dig right through
+            volume.ModifySphere(corner, kIdentity, c.radius, c.depth, 15, c.mode);
+        }
+        EXPECT_GE(hull.Update(volume, 1), 8);
+        const EdgeReport r = CheckClosed(hull);
+        EXPECT_EQ(r.open, 0u) << "depth " << c.depth;
+        EXPECT_EQ(r.crowded, 0u) << "depth " << c.depth;
+        EXPECT_EQ(r.flipped, 0u) << "depth " << c.depth;
+    }
+}
+
+TEST(MarchingCubesHull, OnlyTouchedChunksAreRemeshed) {
+    VoxelVolume volume({.sizeWorld = 20.0f, .depth = 7});
+    PlanetGenerator().Generate(volume, 2);
+    MarchingCubesHull hull;
+    EXPECT_EQ(hull.Update(volume, 2), volume.ChunkCount()) << "the first update meshes everything";
+    EXPECT_EQ(hull.Update(volume, 2), 0) << "nothing changed, nothing meshed";
+
+    std::vector<uint64_t> before;
+    for (const HullChunkMesh& m : hull.Chunks()) {
+        before.push_back(m.version);
+    }
+    // A small crater in the middle of one chunk on the surface touches only that chunk.
+    const glm::ivec3 chunk{7, 3, 4};
+    const Vec3 centre = volume.VoxelCentre(Vec3(chunk * N) + Vec3(7.5f));
+    // Put the centre on the surface along its direction.
+    const Vec3 onSurface = glm::normalize(centre) * 8.0f;
+    const glm::ivec3 surfaceChunk =
+        glm::ivec3(glm::floor(volume.VoxelIndexOf(onSurface) / static_cast<float>(N)));
+    const Vec3 middle = volume.VoxelCentre(Vec3(surfaceChunk * N) + Vec3(7.5f));
+    ASSERT_TRUE(volume.ModifySphere(middle, kIdentity, 0.3f, 8, 15, VoxelModifyMode::Set));
+    ASSERT_EQ(hull.Update(volume, 2), 1);
+    EXPECT_EQ(hull.LastMeshed()[0], volume.ChunkIndex(surfaceChunk.x, surfaceChunk.y, surfaceChunk.z));
+
+    // A crater on a chunk border re-meshes the chunks on both sides, and nothing farther.
+    const Vec3 border = volume.VoxelCentre(Vec3(surfaceChunk * N) + Vec3(-0.5f, 7.5f, 7.5f));
+    ASSERT_TRUE(volume.ModifySphere(border, kIdentity, 0.4f, 8, 15, VoxelModifyMode::Set));
+    hull.Update(volume, 2);
+    std::set<int> meshed(hull.LastMeshed().begin(), hull.LastMeshed().end());
+    EXPECT_TRUE(meshed.count(volume.ChunkIndex(surfaceChunk.x, surfaceChunk.y, surfaceChunk.z)));
+    EXPECT_TRUE(meshed.count(volume.ChunkIndex(surfaceChunk.x - 1, surfaceChunk.y, surfaceChunk.z)));
+    for (int i : meshed) {
+        const glm::ivec3 c = volume.ChunkCoord(i);
+        EXPECT_LE(std::abs(c.y - surfaceChunk.y) + std::abs(c.z - surfaceChunk.z), 0);
+    }
+    // Versions moved only where meshes changed.
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (!meshed.count(static_cast<int>(i)) &&
+            static_cast<int>(i) != volume.ChunkIndex(surfaceChunk.x, surfaceChunk.y, surfaceChunk.z)) {
+            EXPECT_EQ(hull.Chunks()[i].version, before[i]) << i;
+        }
+    }
+}
+
+TEST(MarchingCubesHull, ClearHullMeshesEmptiesUntilDataChanges) {
+    VoxelVolume volume({.sizeWorld = 20.0f, .depth = 6});
+    const PlanetGenerator generator;
+    generator.Generate(volume, 1);
+    MarchingCubesHull hull;
+    hull.Update(volume, 1);
+    const size_t triangles = hull.TriangleCount();
+    ASSERT_GT(triangles, 0u);
+
+    volume.ClearHullMeshes();
+    hull.Update(volume, 1);
+    EXPECT_EQ(hull.TriangleCount(), 0u);
+
+    // The reset sequence of a planet: clear, reset, generate; the next update builds the same hull.
+    volume.ClearRestrictions();
+    volume.ClearHullMeshes();
+    volume.ResetData();
+    generator.Generate(volume, 1);
+    hull.Update(volume, 1);
+    EXPECT_EQ(hull.TriangleCount(), triangles);
+}
+
+TEST(MarchingCubesHull, ThreadedMeshingMatchesSingleThread) {
+    VoxelVolume volume({.sizeWorld = 20.0f, .depth = 7});
+    PlanetGenerator().Generate(volume, 4);
+    MarchingCubesHull one;
+    MarchingCubesHull many;
+    one.Update(volume, 1);
+    many.Update(volume, 4);
+    ASSERT_EQ(one.Chunks().size(), many.Chunks().size());
+    for (size_t i = 0; i < one.Chunks().size(); ++i) {
+        ASSERT_EQ(one.Chunks()[i].positions, many.Chunks()[i].positions);
+        ASSERT_EQ(one.Chunks()[i].indices, many.Chunks()[i].indices);
+    }
+}
+
+TEST(VoxelQueries, RaysHitTheHullOnTheGameVolume) {
+    VoxelVolume volume;  // the game's volume: 20 units, 256 voxels a side
+    volume.SetTransform(TRS(Vec3(3.0f, -1.0f, 2.0f), Euler(10.0f, 20.0f, 30.0f), Vec3(1.0f)));
+    PlanetGenerator().Generate(volume, 4);
+    MarchingCubesHull hull;
+    hull.Update(volume, 4);
+    const Vec3 centre{3.0f, -1.0f, 2.0f};
+    int hits = 0;
+    for (int i = 0; i < 40; ++i) {
+        const float a = 0.7f * static_cast<float>(i);
+        const Vec3 dir =
+            glm::normalize(Vec3(std::cos(a) * std::sin(1.3f * a), std::cos(0.9f * a), std::sin(a)));
+        const Vec3 origin = centre + dir * 41.0f;
+        const auto hit = volume.Raycast(origin, -dir + 0.01f * Vec3(std::sin(a), 0.0f, 0.0f), 100.0f);
+        ASSERT_TRUE(hit.has_value()) << i;
+        ++hits;
+        const Vec3 local = Vec3(volume.WorldToVolume() * Vec4(hit->point, 1.0f));
+        EXPECT_LT(DistanceToHull(hull, volume, local), 0.05f) << i;
+        EXPECT_GT(glm::dot(hit->normal, glm::normalize(hit->point - centre)), 0.9f) << i;
+        EXPECT_NEAR(glm::length(hit->point - centre), 8.0f, 0.45f);
+        EXPECT_NEAR(hit->distance, glm::length(hit->point - origin), 1e-3f);
+    }
+    EXPECT_EQ(hits, 40);
+
+    // Misses, short rays, and rays that start inside.
+    EXPECT_FALSE(volume.Raycast(centre + Vec3(0.0f, 30.0f, 0.0f), kRight, 100.0f).has_value());
+    EXPECT_FALSE(volume.Raycast(centre + Vec3(0.0f, 30.0f, 0.0f), -kUp, 15.0f).has_value());
+    const auto inside = volume.Raycast(centre, kRight, 5.0f);
+    ASSERT_TRUE(inside.has_value());
+    EXPECT_FLOAT_EQ(inside->distance, 0.0f);
+
+    // The data is live: a tunnel carved straight down is seen by the next ray.
+    const Vec3 top = centre + Vec3(volume.VolumeToWorld() * Vec4(kUp, 0.0f)) * 30.0f;
+    const auto before = volume.Raycast(top, centre - top, 100.0f);
+    ASSERT_TRUE(before.has_value());
+    volume.ModifySphere(before->point, kIdentity, 1.5f, 8, 15, VoxelModifyMode::Set);
+    const auto after = volume.Raycast(top, centre - top, 100.0f);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_NEAR(after->distance - before->distance, 1.5f, 0.1f);
+}
+
+TEST(VoxelQueries, SphereCastStopsAtFirstContact) {
+    VoxelVolume volume({.sizeWorld = 20.0f, .depth = 7});
+    PlanetGenerator({.reliefAmplitude = 0.0f}).Generate(volume, 4);  // a plain sphere of radius 8
+    struct Case {
+        Vec3 origin;
+        float radius;
+    };
+    for (const Case c : {Case{Vec3(0.0f, 20.0f, 0.0f), 0.5f}, Case{Vec3(15.0f, 1.0f, -3.0f), 1.0f},
+                         Case{Vec3(0.0f, 0.0f, -12.0f), 0.2f}}) {
+        const Vec3 dir = -glm::normalize(c.origin);
+        const auto hit = volume.SphereCast(c.origin, c.radius, dir, 50.0f);
+        ASSERT_TRUE(hit.has_value());
+        const float expected = glm::length(c.origin) - 8.0f - c.radius;
+        EXPECT_NEAR(hit->distance, expected, 0.1f);
+        EXPECT_NEAR(glm::length(hit->point), 8.0f, 0.1f);
+        EXPECT_GT(glm::dot(hit->normal, -dir), 0.95f);
+    }
+    // A sphere passing beside the planet, closer than its radius to the surface only at the side, grazes.
+    const auto graze = volume.SphereCast(Vec3(-20.0f, 8.6f, 0.0f), 1.0f, kRight, 40.0f);
+    ASSERT_TRUE(graze.has_value());
+    EXPECT_LT(graze->point.y, 8.6f);
+    EXPECT_FALSE(volume.SphereCast(Vec3(-20.0f, 9.3f, 0.0f), 1.0f, kRight, 40.0f).has_value());
+    const auto touching = volume.SphereCast(Vec3(0.0f, 8.3f, 0.0f), 0.5f, kRight, 5.0f);
+    ASSERT_TRUE(touching.has_value());
+    EXPECT_FLOAT_EQ(touching->distance, 0.0f);
+}
+
+}  // namespace
+}  // namespace wb

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include "packages/voxel/MarchingCubesHull.h"
+#include "packages/voxel/PlanetGenerator.h"
+#include "packages/voxel/VoxelVolume.h"
+
+namespace wb {
+namespace {
+
+constexpr int N = VoxelVolume::kChunkSize;
+
+std::vector<uint8_t> Snapshot(const VoxelVolume& v) {
+    std::vector<uint8_t> out;
+    const int n = v.VoxelsPerAxis();
+    out.reserve(static_cast<size_t>(n) * n * n);
+    for (int z = 0; z < n; ++z) {
+        for (int y = 0; y < n; ++y) {
+            for (int x = 0; x < n; ++x) {
+                out.push_back(v.Voxel(x, y, z));
+            }
+        }
+    }
+    return out;
+}
+
+TEST(VoxelVolume, SetIsIdempotentAndSubtractiveLowersAndClamps) {
+    VoxelVolume volume({.sizeWorld = 20.0f, .depth = 6});
+    volume.Fill(kVoxelSolid);
+    const Vec3 centre{0.3f, -0.2f, 0.1f};
+
+    VoxelVolume once({.sizeWorld = 20.0f, .depth = 6});
+    once.Fill(kVoxelSolid);
+    once.ModifySphere(centre, kIdentity, 2.0f, 6, 15, VoxelModifyMode::Set);
+    for (int i = 0; i < 3; ++i) {
+        volume.ModifySphere(centre, kIdentity, 2.0f, 6, 15, VoxelModifyMode::Set);
+    }
+    EXPECT_EQ(Snapshot(volume), Snapshot(once));
+
+    // Subtractive: 255 - 3 * 15 = 210 inside the sphere; 30 - 45 clamps at 0.
+    struct Case {
+        uint8_t start;
+        uint8_t expected;
+    };
+    for (const Case c : {Case{255, 210}, Case{30, 0}, Case{45, 0}, Case{100, 55}}) {
+        VoxelVolume sub({.sizeWorld = 20.0f, .depth = 6});
+        sub.Fill(c.start);
+        for (int i = 0; i < 3; ++i) {
+            sub.ModifySphere(centre, kIdentity, 2.0f, 6, 15, VoxelModifyMode::Subtractive);
+        }
+        const int mid = sub.VoxelsPerAxis() / 2;
+        EXPECT_EQ(sub.Voxel(mid, mid, mid), c.expected) << "start " << int(c.start);
+        EXPECT_EQ(sub.Voxel(0, 0, 0), c.start) << "outside the sphere nothing changes";
+    }
+}
+
+// Which voxels a Set writes, from the rule: every cell of the depth whose centre lies in the sphere.
+TEST(VoxelVolume, DepthSelectsCellSize) {
+    const Vec3 centre{1.37f, -0.61f, 0.23f};
+    const float radius = 1.1f;
+    for (const int depth : {6, 7, 8}) {
+        VoxelVolume volume;  // 20 units, depth 8: 256 voxels a side
+        volume.Fill(kVoxelSolid);
+        ASSERT_TRUE(volume.ModifySphere(centre, kIdentity, radius, depth, 15, VoxelModifyMode::Set));
+        const int b = 1 << (8 - depth);
+        const float cellAtDepth = 20.0f / static_cast<float>(1 << depth);
+        int written = 0;
+        int mismatches = 0;
+        for (int z = 80; z < 176; ++z) {
+            for (int y = 80; y < 176; ++y) {
+                for (int x = 80; x < 176; ++x) {
+                    const glm::ivec3 j = glm::ivec3(x, y, z) / b;
+                    const Vec3 cellCentre = (Vec3(j) + 0.5f) * cellAtDepth - 10.0f;
+                    const bool inside = glm::length(cellCentre - centre) <= radius;
+                    const bool wrote = volume.Voxel(x, y, z) == 15;
+                    written += wrote;
+                    // Allow float ties right on the sphere.
+                    if (inside != wrote && std::abs(glm::length(cellCentre - centre) - radius) > 1e-4f) {
+                        ++mismatches;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << "depth " << depth;
+        EXPECT_GT(written, 0);
+        // The written region is made of whole, aligned cells b voxels wide.
+        for (int z = 80; z < 176; z += b) {
+            for (int y = 80; y < 176; y += b) {
+                for (int x = 80; x < 176; x += b) {
+                    const uint8_t first = volume.Voxel(x, y, z);
+                    for (int k = 0; k < b * b * b; ++k) {
+                        ASSERT_EQ(volume.Voxel(x + k % b, y + (k / b) % b, z + k / (b * b)), first);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(VoxelVolume, UniformChunksAreStoredAsOneValue) {
+    VoxelVolume volume;
+    volume.Fill(kVoxelSolid);
+    EXPECT_EQ(volume.DenseChunkCount(), 0u);
+    const size_t uniformBytes = volume.MemoryBytes();
+    // A sphere well inside one chunk makes that chunk dense, and only that one.
+    const Vec3 centre = volume.VoxelCentre(Vec3(8 * N + 8));
+    volume.ModifySphere(centre, kIdentity, 0.2f, 8, 15, VoxelModifyMode::Set);
+    EXPECT_EQ(volume.DenseChunkCount(), 1u);
+    EXPECT_EQ(volume.MemoryBytes(), uniformBytes + VoxelVolume::kChunkVoxels);
+    // Carving a whole chunk to one value folds it back.
+    volume.ModifySphere(centre, kIdentity, 3.0f, 8, 15, VoxelModifyMode::Set);
+    const int index = volume.ChunkIndex(8, 8, 8);
+    ASSERT_TRUE(volume.ChunkUniformValue(index).has_value());
+    EXPECT_EQ(*volume.ChunkUniformValue(index), 15);
+}
+
+TEST(VoxelVolume, RestrictionRefusesChangesUntilCleared) {
+    VoxelVolume volume({.sizeWorld = 20.0f, .depth = 6});
+    volume.Fill(kVoxelSolid);
+    volume.AddRestriction(Vec3(-1.0f), Vec3(1.0f));
+    const int mid = volume.VoxelsPerAxis() / 2;
+    EXPECT_TRUE(volume.ModifySphere(Vec3(0.0f), kIdentity, 3.0f, 6, 15, VoxelModifyMode::Set))
+        << "outside the box the sphere still carves";
+    EXPECT_EQ(volume.Voxel(mid, mid, mid), kVoxelSolid);
+    EXPECT_EQ(volume.Voxel(mid + 6, mid, mid), 15);
+
+    VoxelVolume inside({.sizeWorld = 20.0f, .depth = 6});
+    inside.Fill(kVoxelSolid);
+    inside.AddRestriction(Vec3(-2.0f), Vec3(2.0f));
+    EXPECT_FALSE(inside.ModifySphere(Vec3(0.0f), kIdentity, 1.0f, 6, 15, VoxelModifyMode::Set));
+    EXPECT_EQ(inside.DenseChunkCount(), 0u) << "a refused carve leaves no dense chunk behind";
+    inside.ClearRestrictions();
+    EXPECT_TRUE(inside.ModifySphere(Vec3(0.0f), kIdentity, 1.0f, 6, 15, VoxelModifyMode::Set));
+    EXPECT_EQ(inside.Voxel(mid, mid, mid), 15);
+}
+
+TEST(VoxelVolume, WorldTransformPlacesModificationsAndQueries) {
+    VoxelVolume volume({.sizeWorld = 20.0f, .depth = 6});
+    volume.Fill(kVoxelSolid);
+    volume.SetTransform(TRS(Vec3(100.0f, 0.0f, 0.0f), AngleAxis(90.0f, kUp), Vec3(2.0f)));
+    // World (100, 0, 0) is the volume's centre; a radius of 2 world units is 1 volume unit.
+    volume.ModifySphere(Vec3(100.0f, 0.0f, 0.0f), kIdentity, 2.0f, 6, 15, VoxelModifyMode::Set);
+    const int mid = volume.VoxelsPerAxis() / 2;
+    EXPECT_EQ(volume.Voxel(mid, mid, mid), 15);
+    EXPECT_EQ(volume.Voxel(mid + 4, mid, mid), kVoxelSolid);  // 1.25 volume units away
+    EXPECT_NEAR(volume.ValueAt(Vec3(100.0f, 0.0f, 0.0f)), 15.0f, 1e-3f);
+    EXPECT_NEAR(volume.ValueAt(Vec3(100.0f, 0.0f, 5.0f)), 255.0f, 1e-3f);
+}
+
+TEST(VoxelVolume, ValueAtIsTrilinear) {
+    VoxelVolume volume({.sizeWorld = 16.0f, .depth = 4});  // one chunk, cells of 1 unit
+    volume.Fill(0);
+    // Two voxels set by tiny spheres at their centres.
+    const Vec3 a = volume.VoxelCentre(Vec3(5, 5, 5));
+    const Vec3 b = volume.VoxelCentre(Vec3(6, 5, 5));
+    volume.ModifySphere(a, kIdentity, 0.1f, 4, 200, VoxelModifyMode::Set);
+    volume.ModifySphere(b, kIdentity, 0.1f, 4, 100, VoxelModifyMode::Set);
+    EXPECT_FLOAT_EQ(volume.ValueAt(a), 200.0f);
+    EXPECT_FLOAT_EQ(volume.ValueAt(0.25f * a + 0.75f * b), 125.0f);
+    EXPECT_FLOAT_EQ(volume.ValueAt(a + Vec3(0.0f, 0.5f, 0.0f)), 100.0f);
+    EXPECT_FLOAT_EQ(volume.ValueAt(Vec3(50.0f)), 0.0f) << "outside the volume is empty";
+}
+
+TEST(PlanetGenerator, DeterministicAndIdenticalAfterResetAndAcrossThreads) {
+    const PlanetGenerator generator({.seed = 7});
+    VoxelVolume volume({.sizeWorld = 20.0f, .depth = 7});
+    generator.Generate(volume, 1);
+    const std::vector<uint8_t> first = Snapshot(volume);
+
+    volume.ModifySphere(Vec3(0.0f, 8.0f, 0.0f), kIdentity, 2.0f, 6, 15, VoxelModifyMode::Set);
+    ASSERT_NE(Snapshot(volume), first);
+    volume.ClearRestrictions();
+    volume.ClearHullMeshes();
+    volume.ResetData();
+    EXPECT_EQ(volume.DenseChunkCount(), 0u);
+    generator.Generate(volume, 4);
+    EXPECT_EQ(Snapshot(volume), first);
+
+    VoxelVolume other({.sizeWorld = 20.0f, .depth = 7});
+    PlanetGenerator({.seed = 8}).Generate(other, 1);
+    EXPECT_NE(Snapshot(other), first) << "another seed gives another planet";
+}
+
+TEST(PlanetGenerator, SurfaceIsAPlanetOfRadiusAboutEightWithARamp) {
+    const PlanetGenerator generator;  // defaults: radius 8, gentle relief
+    VoxelVolume volume;
+    generator.Generate(volume, 4);
+    EXPECT_LT(volume.MemoryBytes(), 16u * 1024 * 1024);
+    const int mid = volume.VoxelsPerAxis() / 2;
+    EXPECT_EQ(volume.Voxel(mid, mid, mid), kVoxelSolid);
+    EXPECT_EQ(volume.Voxel(0, 0, 0), kVoxelEmpty);
+    // Along each axis the value falls through the middle values over a few cells (no single step) and
+    // crosses the surface within the relief of radius 8.
+    for (const Vec3 dir : {kRight, kUp, kForward, -kRight, Vec3(0.6f, 0.0f, -0.8f)}) {
+        int ramp = 0;
+        float crossing = -1.0f;
+        for (float r = 6.0f; r < 10.0f; r += 0.01f) {
+            const float v = volume.ValueAt(dir * r);
+            if (v > 20.0f && v < 235.0f) {
+                ++ramp;
+            }
+            if (crossing < 0.0f && v < kVoxelIso) {
+                crossing = r;
+            }
+        }
+        EXPECT_NEAR(crossing, 8.0f, 0.45f);
+        EXPECT_GT(ramp * 0.01f, 1.5f * volume.CellSize()) << "values ramp across more than a cell";
+    }
+}
+
+}  // namespace
+}  // namespace wb
