@@ -546,16 +546,32 @@ void PhysicsWorld::ResolveDynamic(BodyMotion& m) {
         if (entry <= block) {
             break;
         }
-        // Blocked: lose the velocity into the surface and slide the rest of the way along it.
-        const float vn = glm::dot(m.body->velocity, blockNormal);
+        // Blocked: lose the velocity into the surface and slide the rest of the way along it, with
+        // Coulomb friction taking up to `friction` times the normal speed lost off the sliding speed.
+        Vec3& v = m.body->velocity;
+        const float vn = glm::dot(v, blockNormal);
+        float keep = 1.0f;  // share of the sliding motion that friction leaves
         if (vn < 0.0f) {
-            m.body->velocity -= vn * blockNormal;
+            v -= vn * blockNormal;
+            const Vec3 slide = v - glm::dot(v, blockNormal) * blockNormal;
+            const float speed = glm::length(slide);
+            if (speed > 0.0f) {
+                keep = std::max(0.0f, 1.0f - settings.friction * -vn / speed);
+                v -= slide * (1.0f - keep);
+            } else {
+                keep = settings.friction > 0.0f ? 0.0f : 1.0f;
+            }
+            // The same grip takes the spin off, so a body that lands comes to rest instead of turning on
+            // the spot forever.
+            m.body->angularVelocity *= keep;
         }
         Vec3 rest = pTarget - pStop;
         const float rn = glm::dot(rest, blockNormal);
         if (rn < 0.0f) {
             rest -= rn * blockNormal;
         }
+        rest = glm::dot(rest, blockNormal) * blockNormal +
+               (rest - glm::dot(rest, blockNormal) * blockNormal) * keep;
         pTarget = pStop + rest;
         tau = stop;
         const float creep = 0.1f * settings.contactOffset;

@@ -18,6 +18,9 @@ struct PhysicsSettings {
     Vec3 gravity{0.0f, -9.81f, 0.0f};
     /// Shapes closer than this touch; a resting body keeps this gap.
     float contactOffset = 0.01f;
+    /// Coulomb friction of every contact (one material for all): a body pressed onto a surface rests on
+    /// slopes up to atan(friction) and a glancing hit loses sliding speed.
+    float friction = 0.6f;
     /// A body blocked by a surface slides along it this many times per step at most.
     int maxSlideIterations = 3;
     /// A collider moved further than this between two steps by code or a tween was placed, not moved:
@@ -30,7 +33,7 @@ struct PhysicsSettings {
 ///
 /// Each step: bodies integrate forces, drag and velocity; each dynamic body is swept (conservative
 /// advancement) against every collider it may touch and stops at the first solid contact, loses the
-/// velocity into the surface and slides the rest of the way along it (no bounce, no friction), then is
+/// velocity into the surface and slides the rest of the way along it (no bounce; Coulomb friction), then is
 /// pushed back out of anything it still reaches into; a body made only of triggers stops for the step
 /// where it first enters something, so that it is there when told. Kinematic bodies and moved static
 /// colliders are swept from their last pose (they push nothing). Then the new contacts and trigger entries

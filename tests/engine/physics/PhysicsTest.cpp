@@ -254,6 +254,7 @@ TEST_F(PhysicsStep, PulledBombLandsOnceAndRestsOnTheSurface) {
 TEST_F(PhysicsStep, BodySlidingAcrossACraterStaysOutOfItsWalls) {
     SphereFieldCollider& planet = Planet();
     planet.Carve({0.0f, 8.0f, 0.0f}, 3.0f);  // a bowl whose floor is 5 from the centre
+    wb::Physics().settings.friction = 0.0f;  // keep it sliding all over the bowl
     Rigidbody& ball = Projectile("Ball", {0.0f, 5.0f + 0.2f + 0.005f, 0.0f}, {12.0f, 0.0f, 3.0f}, 0.2f);
     ball.GetNode().AddComponent<PullToCentre>().strength = 20.0f;
     float deepest = -1.0f;
@@ -263,6 +264,29 @@ TEST_F(PhysicsStep, BodySlidingAcrossACraterStaysOutOfItsWalls) {
     }
     EXPECT_LT(deepest, 0.02f);                    // never more than a hair into the solid
     EXPECT_GT(glm::length(ball.velocity), 1.0f);  // it slides rather than sticks
+}
+
+TEST_F(PhysicsStep, FrictionHoldsALandedBombOnACraterWall) {
+    // The wall at x = 0.7 leans about 21 degrees against the pull toward the centre: friction 0.6 holds
+    // up to 31 degrees, and without friction the bomb slides to the bottom of the bowl.
+    for (const float friction : {0.6f, 0.0f}) {
+        log->clear();
+        SphereFieldCollider& planet = Planet();
+        planet.Carve({0.0f, 8.0f, 0.0f}, 3.0f);
+        wb::Physics().settings.friction = friction;
+        Rigidbody& bomb = Projectile("Bomb", {0.7f, 20.0f, 0.0f}, {0.0f, -15.0f, 0.0f}, 0.1f);
+        bomb.GetNode().AddComponent<PullToCentre>();
+        StepSeconds(3.0);
+        ASSERT_EQ(Count("Bomb"), 1) << friction;
+        if (friction > 0.0f) {
+            EXPECT_NEAR(bomb.Position().x, First("Bomb")->selfPosition.x, 0.01f);  // where it landed
+            EXPECT_TRUE(ApproxEqual(bomb.velocity, Vec3{0.0f}, 1e-4f));
+        } else {
+            EXPECT_LT(bomb.Position().x, 0.3f);
+        }
+        Destroy(planet.GetNode());
+        Destroy(bomb.GetNode());
+    }
 }
 
 TEST_F(PhysicsStep, TweenDrivenKinematicBodyReportsItsContacts) {
