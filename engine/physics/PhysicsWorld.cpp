@@ -60,10 +60,12 @@ int FieldSamples(const WorldShape& s, std::array<FieldSample, 16>& out) {
             axis[s.axis] = 1.0f;
             const int n = std::clamp(
                 static_cast<int>(std::ceil(2.0f * s.halfHeight / std::max(s.radius, 1e-4f))) + 1, 2, 16);
-            for (int i = 0; i < n; ++i) {
+            // The two ends first: a capsule lying or standing on a surface touches there.
+            for (int k = 0; k < n; ++k) {
+                const int i = k == 0 ? 0 : (k == 1 ? n - 1 : k - 1);
                 const float u =
                     -s.halfHeight + 2.0f * s.halfHeight * static_cast<float>(i) / static_cast<float>(n - 1);
-                out[static_cast<size_t>(i)] = {axis * u, s.radius};
+                out[static_cast<size_t>(k)] = {axis * u, s.radius};
             }
             return n;
         }
@@ -89,7 +91,7 @@ int FieldSamples(const WorldShape& s, std::array<FieldSample, 16>& out) {
 }
 
 std::optional<FieldContact> SweepShapeAgainstField(const FieldCollider& field, const WorldShape& from,
-                                                   const WorldShape& to, float inflate) {
+                                                   const WorldShape& to, float inflate, bool wasTouching) {
     Vec3 centre{0.0f};
     float ballRadius = 0.0f;
     if (field.BoundingSphere(centre, ballRadius)) {
@@ -101,7 +103,7 @@ std::optional<FieldContact> SweepShapeAgainstField(const FieldCollider& field, c
             return std::nullopt;
         }
     }
-    if (from.kind != physics::ShapeKind::Sphere &&
+    if (from.kind != physics::ShapeKind::Sphere && !wasTouching &&
         !field.SweepSphere(from.centre, to.centre,
                            std::max(from.BoundingRadius(), to.BoundingRadius()) + inflate)) {
         // Every sample moves inside the capsule swept by the bounding sphere: one query settles a miss.
@@ -117,6 +119,9 @@ std::optional<FieldContact> SweepShapeAgainstField(const FieldCollider& field, c
         if (auto c = field.SweepSphere(a, b, std::max(0.0f, sample.radius + inflate));
             c && (!best || c->fraction < best->fraction)) {
             best = c;
+            if (best->fraction <= 0.0f) {
+                break;  // touching at the start: nothing comes earlier
+            }
         }
     }
     return best;
@@ -431,8 +436,9 @@ std::optional<PhysicsWorld::Touch> PhysicsWorld::SweepPair(int own, const WorldS
     if (o.field != nullptr || e.field != nullptr) {
         const bool fieldIsOther = o.field != nullptr;
         const FieldCollider& field = fieldIsOther ? *o.field : *e.field;
-        const auto c = fieldIsOther ? SweepShapeAgainstField(field, ownFrom, ownTo, touch)
-                                    : SweepShapeAgainstField(field, oFrom, o.to, touch);
+        const bool wasTouching = touching_.contains(result.key);  // the cheap pre-test would hit anyway
+        const auto c = fieldIsOther ? SweepShapeAgainstField(field, ownFrom, ownTo, touch, wasTouching)
+                                    : SweepShapeAgainstField(field, oFrom, o.to, touch, wasTouching);
         if (!c) {
             return std::nullopt;
         }
