@@ -16,12 +16,13 @@ setup:
 
 release: setup
 	@cmake -S . -B $(BUILD)/release $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DWB_BUILD_TESTS=OFF -DWB_BUILD_BENCH=ON >/dev/null
-	@cmake --build $(BUILD)/release -j $(JOBS)
+	@cmake --build $(BUILD)/release -j $(JOBS) $(if $(TARGET),--target $(TARGET))
 
 debug: setup
 	@cmake -S . -B $(BUILD)/debug $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DWB_SANITIZE=ON >/dev/null
 	@cmake --build $(BUILD)/debug -j $(JOBS)
 
+play: TARGET = worldbreaker
 play: release
 	@$(BUILD)/release/app/worldbreaker $(PLAY_ARGS)
 

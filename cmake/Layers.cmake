@@ -3,7 +3,8 @@
 # targets that link wb_game. A wrong-way include is a build error, not a convention.
 
 function(wb_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # Designated initialisers that leave defaulted fields out are how settings structs are meant to be used.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
   if(WB_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Assert.h"
+#include "engine/core/Log.h"
 
 namespace wb {
 namespace {
@@ -12,8 +13,12 @@ constexpr int kMaxFixedStepsPerFrame = 10;
 
 }  // namespace
 
-TimeState& Time() { return Engine::Get().time; }
-InputState& Input() { return Engine::Get().input; }
+TimeState& Time() {
+    return Engine::Get().time;
+}
+InputState& Input() {
+    return Engine::Get().input;
+}
 
 Engine::Engine(std::unique_ptr<Platform> platform) : platform_(std::move(platform)) {
     Expect(gEngine == nullptr, "only one Engine may exist at a time");
@@ -25,6 +30,12 @@ Engine::Engine(std::unique_ptr<Platform> platform) : platform_(std::move(platfor
 }
 
 Engine::~Engine() {
+    // Nodes go first, while the systems their components registered with still exist.
+    try {
+        world.DestroyAll();
+    } catch (const std::exception& error) {
+        Log::Error(std::string("shutdown: ") + error.what());
+    }
     world.RemoveListener(&routines);
     world.RemoveListener(&tweens);
     gEngine = nullptr;
@@ -35,7 +46,9 @@ Engine& Engine::Get() {
     return *gEngine;
 }
 
-Engine* Engine::TryGet() { return gEngine; }
+Engine* Engine::TryGet() {
+    return gEngine;
+}
 
 void Engine::AttachSystem(EngineSystem& system) {
     if (std::find(systems_.begin(), systems_.end(), &system) == systems_.end()) {
@@ -43,7 +56,9 @@ void Engine::AttachSystem(EngineSystem& system) {
     }
 }
 
-void Engine::DetachSystem(EngineSystem& system) { std::erase(systems_, &system); }
+void Engine::DetachSystem(EngineSystem& system) {
+    std::erase(systems_, &system);
+}
 
 void Engine::RunSystems(void (EngineSystem::*phase)()) {
     // Systems may attach or detach others while they run.

@@ -17,7 +17,7 @@ namespace wb {
 
 /// A part of the engine or a package that takes part in the frame beside the behaviours.
 class EngineSystem {
-public:
+  public:
     virtual ~EngineSystem() = default;
     /// One fixed physics step of game time.
     virtual void FixedStep(float) {}
@@ -39,7 +39,7 @@ public:
 ///   6. render and present, then routines waiting for the end of the frame; then a pending scene load
 /// Only one engine exists at a time; Engine::Get() reaches it.
 class Engine {
-public:
+  public:
     explicit Engine(std::unique_ptr<Platform> platform);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -90,7 +90,7 @@ public:
     TweenManager tweens{time};
     TimerQueue timers;
 
-private:
+  private:
     void AdvanceClocks();
     void RunSystems(void (EngineSystem::*phase)());
 
@@ -104,17 +104,21 @@ private:
 };
 
 // Free functions in the style of the game's code.
-inline Node& Instantiate(const Template& tmpl) { return Engine::Get().world.Instantiate(tmpl); }
+inline Node& Instantiate(const Template& tmpl) {
+    return Engine::Get().world.Instantiate(tmpl);
+}
 inline Node& Instantiate(const Template& tmpl, Vec3 position, Quat rotation, Node* parent = nullptr) {
     return Engine::Get().world.Instantiate(tmpl, position, rotation, parent);
 }
 inline Node& Instantiate(const Node& source, Node* parent = nullptr) {
     return Engine::Get().world.Instantiate(source, parent);
 }
-inline void Destroy(Node& node) { Engine::Get().world.Destroy(node); }
+inline void Destroy(Node& node) {
+    Engine::Get().world.Destroy(node);
+}
 
 class SceneManager {
-public:
+  public:
     static void LoadScene(std::string_view name) { Engine::Get().world.LoadScene(name); }
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name) {
         return Engine::Get().world.LoadSceneAsync(name);
@@ -123,6 +127,8 @@ public:
 };
 
 /// The first active node of that name, or nullptr.
-inline Node* FindNode(std::string_view name) { return Engine::Get().world.Find(name); }
+inline Node* FindNode(std::string_view name) {
+    return Engine::Get().world.Find(name);
+}
 
 }  // namespace wb

@@ -14,7 +14,7 @@ struct Keyframe {
 /// A curve through keyframes with cubic Hermite segments (each key's tangents shape its neighbours);
 /// before the first key and after the last it holds their values.
 class AnimationCurve {
-public:
+  public:
     AnimationCurve() = default;
     explicit AnimationCurve(std::vector<Keyframe> keys);
     /// A straight line from (t0, v0) to (t1, v1).
@@ -27,7 +27,7 @@ public:
     bool Empty() const { return keys_.empty(); }
     void AddKey(Keyframe key);
 
-private:
+  private:
     std::vector<Keyframe> keys_;
 };
 

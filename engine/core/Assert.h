@@ -10,7 +10,7 @@ namespace wb {
 /// A programmer mistake (a broken precondition). Thrown so that tests can catch it and the frame loop
 /// reports it instead of carrying on with corrupt state.
 class AssertionError : public std::logic_error {
-public:
+  public:
     using std::logic_error::logic_error;
 };
 

@@ -24,7 +24,9 @@ std::vector<std::vector<std::string>*>& Sinks() {
 
 void Log::Write(LogLevel level, std::string_view message) {
     if (!State().quiet) {
-        const char* prefix = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
+        const char* prefix = level == LogLevel::Error     ? "error: "
+                             : level == LogLevel::Warning ? "warning: "
+                                                          : "";
         std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(message.size()), message.data());
     }
     for (auto* sink : Sinks()) {
@@ -32,11 +34,17 @@ void Log::Write(LogLevel level, std::string_view message) {
     }
 }
 
-void Log::SetQuiet(bool quiet) { State().quiet = quiet; }
+void Log::SetQuiet(bool quiet) {
+    State().quiet = quiet;
+}
 
-LogCapture::LogCapture() { Sinks().push_back(&lines_); }
+LogCapture::LogCapture() {
+    Sinks().push_back(&lines_);
+}
 
-LogCapture::~LogCapture() { std::erase(Sinks(), &lines_); }
+LogCapture::~LogCapture() {
+    std::erase(Sinks(), &lines_);
+}
 
 bool LogCapture::Contains(std::string_view text) const {
     return std::any_of(lines_.begin(), lines_.end(),

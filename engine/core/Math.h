@@ -26,7 +26,9 @@ inline const Quat kIdentity{1.0f, 0.0f, 0.0f, 0.0f};
 Quat AngleAxis(float degrees, Vec3 axis);
 /// Euler angles in degrees, applied about z, then x, then y.
 Quat Euler(Vec3 degrees);
-inline Quat Euler(float x, float y, float z) { return Euler(Vec3{x, y, z}); }
+inline Quat Euler(float x, float y, float z) {
+    return Euler(Vec3{x, y, z});
+}
 /// Euler angles of a rotation, each in [0, 360).
 Vec3 EulerAngles(Quat rotation);
 /// Rotation that turns +z onto `forward` and +y as close to `up` as possible. A zero forward gives identity.
@@ -44,12 +46,24 @@ Vec3 MoveTowards(Vec3 current, Vec3 target, float maxDelta);
 /// Wraps degrees into [0, 360).
 float Repeat360(float degrees);
 
-inline float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
-inline Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
-inline Color Lerp(Color a, Color b, float t) { return a + (b - a) * t; }
-inline bool ApproxEqual(float a, float b, float eps = 1e-5f) { return glm::abs(a - b) <= eps; }
-inline bool ApproxEqual(Vec3 a, Vec3 b, float eps = 1e-4f) { return glm::length(a - b) <= eps; }
+inline float Clamp01(float v) {
+    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+}
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+inline Vec3 Lerp(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * t;
+}
+inline Color Lerp(Color a, Color b, float t) {
+    return a + (b - a) * t;
+}
+inline bool ApproxEqual(float a, float b, float eps = 1e-5f) {
+    return glm::abs(a - b) <= eps;
+}
+inline bool ApproxEqual(Vec3 a, Vec3 b, float eps = 1e-4f) {
+    return glm::length(a - b) <= eps;
+}
 
 /// Model matrix of a translation, rotation and scale (scale first, then rotation, then translation).
 Mat4 TRS(Vec3 position, Quat rotation, Vec3 scale);

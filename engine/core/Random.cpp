@@ -5,7 +5,9 @@
 namespace wb {
 namespace {
 
-uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+uint32_t Rotl(uint32_t x, int k) {
+    return (x << k) | (x >> (32 - k));
+}
 
 uint32_t SplitMix(uint32_t& state) {
     uint32_t z = (state += 0x9E3779B9u);
@@ -40,7 +42,8 @@ int RandomGenerator::Range(int minInclusive, int maxExclusive) {
         return minInclusive;
     }
     const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - minInclusive);
-    return static_cast<int>(minInclusive + static_cast<int64_t>((static_cast<uint64_t>(NextU32()) * span) >> 32));
+    return static_cast<int>(minInclusive +
+                            static_cast<int64_t>((static_cast<uint64_t>(NextU32()) * span) >> 32));
 }
 
 float RandomGenerator::Range(float minInclusive, float maxInclusive) {

@@ -8,7 +8,7 @@ namespace wb {
 
 /// A small, fast, seedable generator (xoshiro128**).
 class RandomGenerator {
-public:
+  public:
     explicit RandomGenerator(uint32_t seed = 0x5EED1234u) { Seed(seed); }
     void Seed(uint32_t seed);
     uint32_t NextU32();
@@ -21,15 +21,17 @@ public:
     Vec2 InsideUnitCircle();
     Vec3 OnUnitSphere();
 
-private:
+  private:
     uint32_t s_[4]{};
 };
 
 /// The engine-wide generator; tests set its seed.
 class Random {
-public:
+  public:
     static void InitState(uint32_t seed) { Generator().Seed(seed); }
-    static int Range(int minInclusive, int maxExclusive) { return Generator().Range(minInclusive, maxExclusive); }
+    static int Range(int minInclusive, int maxExclusive) {
+        return Generator().Range(minInclusive, maxExclusive);
+    }
     static float Range(float minInclusive, float maxInclusive) {
         return Generator().Range(minInclusive, maxInclusive);
     }

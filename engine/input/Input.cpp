@@ -39,10 +39,13 @@ void InputState::PointerUp(int button, Vec2 position) {
     held_[button] = false;
 }
 
-void InputState::PointerMove(Vec2 position) { mousePosition_ = position; }
+void InputState::PointerMove(Vec2 position) {
+    mousePosition_ = position;
+}
 
 void InputState::TouchEvent(int fingerId, TouchPhase phase, Vec2 position) {
-    auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == fingerId; });
+    auto it = std::find_if(touches_.begin(), touches_.end(),
+                           [&](const Touch& t) { return t.fingerId == fingerId; });
     if (phase == TouchPhase::Began || it == touches_.end()) {
         if (it == touches_.end()) {
             touches_.push_back(Touch{fingerId, position, Vec2(0.0f), TouchPhase::Began});

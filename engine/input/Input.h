@@ -19,10 +19,65 @@ struct Touch {
 
 enum class Key {
     Unknown,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-    Space, Escape, Return, Tab, Backspace, Left, Right, Up, Down, LeftShift, LeftControl,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Num0,
+    Num1,
+    Num2,
+    Num3,
+    Num4,
+    Num5,
+    Num6,
+    Num7,
+    Num8,
+    Num9,
+    Space,
+    Escape,
+    Return,
+    Tab,
+    Backspace,
+    Left,
+    Right,
+    Up,
+    Down,
+    LeftShift,
+    LeftControl,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
     Count,
 };
 
@@ -31,7 +86,7 @@ inline constexpr int kMouseButtons = 3;
 /// The input of the current frame. Pointer positions are in pixels with the origin at the bottom-left
 /// of the screen, y up. Edges (down, up) hold for the one frame in which they happened.
 class InputState {
-public:
+  public:
     bool GetMouseButtonDown(int button) const { return Valid(button) && down_[button]; }
     bool GetMouseButton(int button) const { return Valid(button) && held_[button]; }
     bool GetMouseButtonUp(int button) const { return Valid(button) && up_[button]; }
@@ -57,7 +112,7 @@ public:
     void TouchEvent(int fingerId, TouchPhase phase, Vec2 position);
     void KeyEvent(Key key, bool pressed);
 
-private:
+  private:
     static bool Valid(int button) { return button >= 0 && button < kMouseButtons; }
     static size_t Index(Key key) { return static_cast<size_t>(key); }
 

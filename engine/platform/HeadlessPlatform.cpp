@@ -21,6 +21,8 @@ void HeadlessPlatform::Schedule(int64_t frame, std::function<void(InputState&)> 
     scheduled_.emplace(frame, std::move(event));
 }
 
-void HeadlessPlatform::Queue(std::function<void(InputState&)> event) { queued_.push_back(std::move(event)); }
+void HeadlessPlatform::Queue(std::function<void(InputState&)> event) {
+    queued_.push_back(std::move(event));
+}
 
 }  // namespace wb

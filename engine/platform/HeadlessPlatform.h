@@ -22,7 +22,7 @@ struct HeadlessSettings {
 /// No window: time advances by a fixed step per frame and input comes from a script, so runs are exact
 /// and repeatable.
 class HeadlessPlatform : public Platform {
-public:
+  public:
     explicit HeadlessPlatform(HeadlessSettings settings = {}) : settings_(settings) {}
 
     bool PollEvents(InputState& input) override;
@@ -45,7 +45,7 @@ public:
     void Queue(std::function<void(InputState&)> event);
     void RequestQuit() { quit_ = true; }
 
-private:
+  private:
     HeadlessSettings settings_;
     int64_t frames_ = 0;
     std::multimap<int64_t, std::function<void(InputState&)>> scheduled_;

@@ -22,7 +22,7 @@ enum class PlatformId { Desktop, Android, IPhone };
 
 /// The device under the engine: events, clocks, the screen and the frame's end.
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
 
     /// Feeds this frame's events into `input`. Returns false once the user asked to quit.

@@ -28,9 +28,13 @@ void WaitRealtime::await_suspend(std::coroutine_handle<> h) const {
     s.wakeAt = RoutineScheduler::CurrentScheduler()->Time().realtimeSinceStartup + seconds;
 }
 
-void NextFrame::await_suspend(std::coroutine_handle<> h) const { Suspending(h, WaitKind::NextFrame); }
+void NextFrame::await_suspend(std::coroutine_handle<> h) const {
+    Suspending(h, WaitKind::NextFrame);
+}
 
-void EndOfFrame::await_suspend(std::coroutine_handle<> h) const { Suspending(h, WaitKind::EndOfFrame); }
+void EndOfFrame::await_suspend(std::coroutine_handle<> h) const {
+    Suspending(h, WaitKind::EndOfFrame);
+}
 
 void WaitUntil::await_suspend(std::coroutine_handle<> h) const {
     RoutineState& s = Suspending(h, WaitKind::Until);

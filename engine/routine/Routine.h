@@ -16,12 +16,14 @@ struct RoutineState;
 /// WaitRealtime, NextFrame, EndOfFrame, WaitUntil or another Routine. Creating one runs nothing; it starts
 /// when handed to Behaviour::StartRoutine, which runs it up to its first wait.
 class [[nodiscard]] Routine {
-public:
+  public:
     struct promise_type {
         std::coroutine_handle<> continuation;
         std::exception_ptr exception;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
@@ -66,7 +68,7 @@ public:
         }
     }
 
-private:
+  private:
     void Reset() {
         if (handle_) {
             handle_.destroy();
@@ -108,6 +110,10 @@ struct EndOfFrame {
 
 /// Resumes in the first routine phase (from the next frame on) in which the predicate holds.
 struct WaitUntil {
+    // g++ 12 destroys a lambda temporary written inside a co_await expression twice (GCC bug 99576): a
+    // predicate that captures anything with a destructor (a string, a shared_ptr) must be a named
+    // variable, `auto ready = [p] {...}; co_await WaitUntil(ready);`.
+    explicit WaitUntil(std::function<bool()> condition) : predicate(std::move(condition)) {}
     std::function<bool()> predicate;
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h) const;
@@ -116,7 +122,7 @@ struct WaitUntil {
 
 /// A handle to a started routine; reads as not running once the routine ended or was stopped.
 class RoutineHandle {
-public:
+  public:
     RoutineHandle() = default;
     explicit RoutineHandle(std::weak_ptr<RoutineState> state) : state_(std::move(state)) {}
     bool IsRunning() const;
@@ -124,7 +130,7 @@ public:
     /// Stops the routine (a no-op once it has ended).
     void Stop();
 
-private:
+  private:
     friend class RoutineScheduler;
     std::weak_ptr<RoutineState> state_;
 };

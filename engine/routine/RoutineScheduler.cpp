@@ -14,8 +14,12 @@ constexpr double kTimeEpsilon = 1e-9;
 
 }  // namespace
 
-RoutineState* RoutineScheduler::Current() { return gCurrent; }
-RoutineScheduler* RoutineScheduler::CurrentScheduler() { return gCurrentScheduler; }
+RoutineState* RoutineScheduler::Current() {
+    return gCurrent;
+}
+RoutineScheduler* RoutineScheduler::CurrentScheduler() {
+    return gCurrentScheduler;
+}
 
 RoutineScheduler::~RoutineScheduler() {
     for (auto& state : routines_) {
@@ -131,12 +135,21 @@ void RoutineScheduler::ResumeFrame() {
         }
         bool ready = false;
         switch (state->wait) {
-            case WaitKind::NextFrame: ready = true; break;
-            case WaitKind::GameTime: ready = time_.time + kTimeEpsilon >= state->wakeAt; break;
-            case WaitKind::RealTime: ready = time_.realtimeSinceStartup + kTimeEpsilon >= state->wakeAt; break;
-            case WaitKind::Until: ready = !state->until || state->until(); break;
+            case WaitKind::NextFrame:
+                ready = true;
+                break;
+            case WaitKind::GameTime:
+                ready = time_.time + kTimeEpsilon >= state->wakeAt;
+                break;
+            case WaitKind::RealTime:
+                ready = time_.realtimeSinceStartup + kTimeEpsilon >= state->wakeAt;
+                break;
+            case WaitKind::Until:
+                ready = !state->until || state->until();
+                break;
             case WaitKind::EndOfFrame:
-            case WaitKind::None: break;
+            case WaitKind::None:
+                break;
         }
         if (ready) {
             try {
@@ -175,7 +188,8 @@ void RoutineScheduler::Compact() {
     if (!dirty_ || passDepth_ > 0) {
         return;
     }
-    std::erase_if(routines_, [](const std::shared_ptr<RoutineState>& s) { return s->finished && !s->running; });
+    std::erase_if(routines_,
+                  [](const std::shared_ptr<RoutineState>& s) { return s->finished && !s->running; });
     dirty_ = false;
 }
 

@@ -30,7 +30,7 @@ struct RoutineState {
 /// destructors run); a routine that stops itself is destroyed when it next suspends. An exception
 /// thrown inside a routine ends it and propagates to whoever resumed it (the frame loop).
 class RoutineScheduler : public NodeLifecycleListener {
-public:
+  public:
     explicit RoutineScheduler(const TimeState& time) : time_(time) {}
     ~RoutineScheduler() override;
 
@@ -52,7 +52,7 @@ public:
     static RoutineScheduler* CurrentScheduler();
     const TimeState& Time() const { return time_; }
 
-private:
+  private:
     void Resume(const std::shared_ptr<RoutineState>& state);
     void Finish(RoutineState& state);
     void Compact();

@@ -17,7 +17,7 @@ class Collider;
 /// phase, then its first Update. Routines started here run on this behaviour's node: deactivating the
 /// node or destroying it stops them; disabling just the behaviour does not.
 class Behaviour : public Component {
-public:
+  public:
     virtual void Start() {}
     virtual void Update() {}
     virtual void LateUpdate() {}
@@ -33,11 +33,11 @@ public:
     /// Creation order in the world (Update runs in this order).
     uint64_t Sequence() const { return sequence_; }
 
-protected:
+  protected:
     Behaviour() = default;
     Behaviour(const Behaviour& other) : Component(other) {}
 
-private:
+  private:
     friend class World;
     friend class RoutineScheduler;
     bool started_ = false;

@@ -15,7 +15,7 @@ class World;
 /// world (templates never wake); OnEnable every time it becomes active and enabled; OnDisable every
 /// time that ends; OnDestroy once when the node is destroyed, if it had woken.
 class Component {
-public:
+  public:
     virtual ~Component() = default;
     Component& operator=(const Component&) = delete;
 
@@ -33,12 +33,12 @@ public:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
-protected:
+  protected:
     Component() = default;
     /// Copies the settings of a component (its enabled flag); the runtime state starts fresh.
     Component(const Component& other) : enabled_(other.enabled_) {}
 
-private:
+  private:
     friend class Node;
     friend class World;
     Node* node_ = nullptr;
@@ -51,7 +51,7 @@ private:
 /// Implements Clone with the copy constructor of `Derived`.
 template <class Derived, class Base = Component>
 class Cloneable : public Base {
-public:
+  public:
     using Base::Base;
     std::unique_ptr<Component> Clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));

@@ -88,6 +88,7 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
     }
     Expect(parent == nullptr || !parent->IsChildOf(*this), "SetParent: the new parent lies below the node");
     Expect(parent == nullptr || parent->world_ == world_, "SetParent: the new parent is in another world");
+    Expect(parent != nullptr || world_ != nullptr, "SetParent: a template node cannot become a root");
     const Vec3 position = Position();
     const Quat rotation = Rotation();
     const Vec3 scale = LossyScale();
@@ -151,18 +152,25 @@ void Node::SetActive(bool active) {
     }
 }
 
-void Node::DontDestroyOnLoad() { Root().surviveSceneLoad_ = true; }
+void Node::DontDestroyOnLoad() {
+    Root().surviveSceneLoad_ = true;
+}
 
-Vec3 Node::Position() const { return parent_ == nullptr ? localPosition : parent_->TransformPoint(localPosition); }
+Vec3 Node::Position() const {
+    return parent_ == nullptr ? localPosition : parent_->TransformPoint(localPosition);
+}
 
 void Node::SetPosition(Vec3 position) {
     localPosition = parent_ == nullptr ? position : parent_->InverseTransformPoint(position);
 }
 
-Quat Node::Rotation() const { return parent_ == nullptr ? localRotation : parent_->Rotation() * localRotation; }
+Quat Node::Rotation() const {
+    return parent_ == nullptr ? localRotation : parent_->Rotation() * localRotation;
+}
 
 void Node::SetRotation(Quat rotation) {
-    localRotation = parent_ == nullptr ? rotation : glm::normalize(glm::inverse(parent_->Rotation()) * rotation);
+    localRotation =
+        parent_ == nullptr ? rotation : glm::normalize(glm::inverse(parent_->Rotation()) * rotation);
 }
 
 void Node::SetPositionAndRotation(Vec3 position, Quat rotation) {
@@ -170,17 +178,25 @@ void Node::SetPositionAndRotation(Vec3 position, Quat rotation) {
     SetRotation(rotation);
 }
 
-Vec3 Node::LossyScale() const { return parent_ == nullptr ? localScale : parent_->LossyScale() * localScale; }
+Vec3 Node::LossyScale() const {
+    return parent_ == nullptr ? localScale : parent_->LossyScale() * localScale;
+}
 
 Mat4 Node::LocalToWorld() const {
     return parent_ == nullptr ? LocalMatrix() : parent_->LocalToWorld() * LocalMatrix();
 }
 
-Mat4 Node::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+Mat4 Node::WorldToLocal() const {
+    return glm::inverse(LocalToWorld());
+}
 
-Vec3 Node::TransformPoint(Vec3 localPoint) const { return Vec3(LocalToWorld() * Vec4(localPoint, 1.0f)); }
+Vec3 Node::TransformPoint(Vec3 localPoint) const {
+    return Vec3(LocalToWorld() * Vec4(localPoint, 1.0f));
+}
 
-Vec3 Node::InverseTransformPoint(Vec3 worldPoint) const { return Vec3(WorldToLocal() * Vec4(worldPoint, 1.0f)); }
+Vec3 Node::InverseTransformPoint(Vec3 worldPoint) const {
+    return Vec3(WorldToLocal() * Vec4(worldPoint, 1.0f));
+}
 
 void Node::Translate(Vec3 delta, Space space) {
     SetPosition(Position() + (space == Space::Self ? Rotation() * delta : delta));

@@ -21,7 +21,7 @@ enum class Space { Self, World };
 /// Nodes are owned by their parent, or by their world (root nodes) or template; everyone else holds a
 /// NodeRef. The local transform is plain data; world getters compose the parents on demand.
 class Node {
-public:
+  public:
     explicit Node(std::string name = "Node");
     ~Node();
     Node(const Node&) = delete;
@@ -87,7 +87,7 @@ public:
     /// Turns the node so that +z points along `forward` (world up kept as up).
     void SetForward(Vec3 forward) { SetRotation(LookRotation(forward, kUp)); }
     /// The shortest turn that brings +y onto `up`.
-    void SetUp(Vec3 up) { SetRotation(FromToRotation(kUp, up) ); }
+    void SetUp(Vec3 up) { SetRotation(FromToRotation(kUp, up)); }
     /// The shortest turn that brings +x onto `right`.
     void SetRight(Vec3 right) { SetRotation(FromToRotation(kRight, right)); }
     void Translate(Vec3 delta, Space space = Space::Self);
@@ -162,7 +162,7 @@ public:
     int ComponentCount() const { return static_cast<int>(components_.size()); }
     Component* ComponentAt(int index) const;
 
-private:
+  private:
     friend class World;
     friend class NodeRef;
 
@@ -198,7 +198,7 @@ private:
 /// reads as empty once the node is gone.
 template <class T>
 class ComponentRef {
-public:
+  public:
     ComponentRef() = default;
     ComponentRef(T* component) {  // NOLINT: implicit
         if (component != nullptr) {
@@ -223,7 +223,7 @@ public:
     }
     T& operator*() const { return *operator->(); }
 
-private:
+  private:
     NodeRef node_;
     int index_ = -1;
 };

@@ -62,13 +62,18 @@ Node* NodeSlots::Lookup(uint32_t index, uint32_t generation) {
     return slot.generation == generation ? slot.node : nullptr;
 }
 
-uint32_t NodeSlots::GenerationOf(uint32_t index) { return Table().slots[index].generation; }
+uint32_t NodeSlots::GenerationOf(uint32_t index) {
+    return Table().slots[index].generation;
+}
 
-RemapScope::RemapScope(std::function<Node*(const Node*)> map) : map_(std::move(map)), previous_(CurrentRemap()) {
+RemapScope::RemapScope(std::function<Node*(const Node*)> map)
+    : map_(std::move(map)), previous_(CurrentRemap()) {
     CurrentRemap() = this;
 }
 
-RemapScope::~RemapScope() { CurrentRemap() = previous_; }
+RemapScope::~RemapScope() {
+    CurrentRemap() = previous_;
+}
 
 Node* RemapScope::Map(const Node* node) {
     RemapScope* scope = CurrentRemap();
@@ -93,6 +98,8 @@ NodeRef::NodeRef(const NodeRef& other) : index_(other.index_), generation_(other
     }
 }
 
-Node* NodeRef::Get() const { return detail::NodeSlots::Lookup(index_, generation_); }
+Node* NodeRef::Get() const {
+    return detail::NodeSlots::Lookup(index_, generation_);
+}
 
 }  // namespace wb

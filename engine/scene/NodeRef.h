@@ -15,7 +15,7 @@ class Node;
 /// counterpart of a node inside that tree, so template fields that name their own parts stay inside
 /// each copy.
 class NodeRef {
-public:
+  public:
     NodeRef() = default;
     NodeRef(const Node* node);  // NOLINT: implicit, a node converts to its handle
     NodeRef(const Node& node) : NodeRef(&node) {}
@@ -31,12 +31,14 @@ public:
         return node;
     }
     Node& operator*() const { return *operator->(); }
-    bool operator==(const NodeRef& other) const { return index_ == other.index_ && generation_ == other.generation_; }
+    bool operator==(const NodeRef& other) const {
+        return index_ == other.index_ && generation_ == other.generation_;
+    }
     bool operator==(const Node* node) const { return Get() == node; }
     void Reset() { index_ = generation_ = 0; }
     uint64_t Key() const { return (static_cast<uint64_t>(index_) << 32) | generation_; }
 
-private:
+  private:
     friend class Node;
     uint32_t index_ = 0;  // slot 0 is never used, so zero means empty
     uint32_t generation_ = 0;
@@ -54,14 +56,14 @@ struct NodeSlots {
 
 /// While alive, NodeRef copies that point into the source tree are redirected to the copy.
 class RemapScope {
-public:
+  public:
     explicit RemapScope(std::function<Node*(const Node*)> map);
     ~RemapScope();
     RemapScope(const RemapScope&) = delete;
     RemapScope& operator=(const RemapScope&) = delete;
     static Node* Map(const Node* node);
 
-private:
+  private:
     std::function<Node*(const Node*)> map_;
     RemapScope* previous_;
 };

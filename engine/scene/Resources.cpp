@@ -42,7 +42,9 @@ void ResourceRegistry::RegisterTemplate(std::string path, TemplatePtr tmpl) {
     templates_[std::move(path)] = TemplateEntry{std::move(tmpl), nullptr};
 }
 
-void ResourceRegistry::RegisterText(std::string path, std::string text) { texts_[std::move(path)] = std::move(text); }
+void ResourceRegistry::RegisterText(std::string path, std::string text) {
+    texts_[std::move(path)] = std::move(text);
+}
 
 TemplatePtr ResourceRegistry::LoadTemplate(std::string_view path) {
     auto it = templates_.find(path);
@@ -53,14 +55,17 @@ TemplatePtr ResourceRegistry::LoadTemplate(std::string_view path) {
     if (!entry.tmpl && entry.build) {
         // The template's root is named after the last part of its path, as an authored one would be.
         const size_t slash = path.rfind('/');
-        auto tmpl = std::make_shared<Template>(std::string(slash == std::string_view::npos ? path : path.substr(slash + 1)));
+        auto tmpl = std::make_shared<Template>(
+            std::string(slash == std::string_view::npos ? path : path.substr(slash + 1)));
         entry.build(*tmpl);
         entry.tmpl = std::move(tmpl);
     }
     return entry.tmpl;
 }
 
-bool ResourceRegistry::HasTemplate(std::string_view path) const { return templates_.find(path) != templates_.end(); }
+bool ResourceRegistry::HasTemplate(std::string_view path) const {
+    return templates_.find(path) != templates_.end();
+}
 
 std::optional<std::string> ResourceRegistry::LoadText(std::string_view path) const {
     if (auto it = texts_.find(path); it != texts_.end()) {
@@ -84,7 +89,9 @@ std::optional<std::string> ResourceRegistry::LoadText(std::string_view path) con
     return std::nullopt;
 }
 
-ResourceRegistry& Resources::Registry() { return Engine::Get().resources; }
+ResourceRegistry& Resources::Registry() {
+    return Engine::Get().resources;
+}
 
 std::shared_ptr<ResourceRequest<Template>> Resources::LoadTemplateAsync(std::string_view path) {
     auto request = std::make_shared<ResourceRequest<Template>>();

@@ -25,7 +25,7 @@ struct ResourceRequest {
 /// textures, audio clips, mixers). Content registers them at start-up; text may also come from files in
 /// the assets folder. A missing path loads as empty, never as a fallback.
 class ResourceRegistry {
-public:
+  public:
     ResourceRegistry();
 
     /// A template built on first load by `build` (so start-up stays quick).
@@ -53,7 +53,7 @@ public:
     void SetAssetsFolder(std::filesystem::path folder) { assetsFolder_ = std::move(folder); }
     const std::filesystem::path& AssetsFolder() const { return assetsFolder_; }
 
-private:
+  private:
     struct Key {
         std::type_index type;
         std::string path;
@@ -73,7 +73,7 @@ private:
 
 /// The resources of the running engine.
 class Resources {
-public:
+  public:
     static TemplatePtr LoadTemplate(std::string_view path) { return Registry().LoadTemplate(path); }
     static std::optional<std::string> LoadText(std::string_view path) { return Registry().LoadText(path); }
     template <class T>

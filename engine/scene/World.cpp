@@ -70,7 +70,9 @@ void World::CopyComponents(const Node& source, Node& copy) {
     }
 }
 
-Node& World::Instantiate(const Node& source, Node* parent) { return Instantiate(source, nullptr, nullptr, parent); }
+Node& World::Instantiate(const Node& source, Node* parent) {
+    return Instantiate(source, nullptr, nullptr, parent);
+}
 
 Node& World::Instantiate(const Node& source, Vec3 position, Quat rotation, Node* parent) {
     return Instantiate(source, &position, &rotation, parent);
@@ -126,7 +128,8 @@ void World::RefreshComponent(Component& c) {
             c.live_ = false;
             c.OnDisable();
         }
-        if (auto* behaviour = dynamic_cast<Behaviour*>(&c); behaviour != nullptr && behaviour->routineCount_ > 0) {
+        if (auto* behaviour = dynamic_cast<Behaviour*>(&c);
+            behaviour != nullptr && behaviour->routineCount_ > 0) {
             for (auto* listener : listeners_) {
                 listener->OnBehaviourSleep(*behaviour);
             }
@@ -173,7 +176,8 @@ void World::Destroy(Node& node) {
         return;
     }
     if (node.world_ != this) {
-        // A template node: no lifecycle ever ran, so it can go at once (a template root stays with its owner).
+        // A template node: no lifecycle ever ran, so it can go at once (a template root stays with its
+        // owner).
         if (node.parent_ != nullptr) {
             node.DetachFromParent();
         }
@@ -236,6 +240,22 @@ void World::DestroyRecursive(Node& node) {
     }
 }
 
+void World::DestroyAll() {
+    std::vector<NodeRef> all;
+    for (const auto& root : roots_) {
+        all.emplace_back(root.get());
+    }
+    for (const NodeRef& ref : all) {
+        if (Node* n = ref.Get()) {
+            Destroy(*n);
+        }
+    }
+    if (walking_ == 0) {
+        graveyard_.clear();
+        Compact();
+    }
+}
+
 Node* World::Find(std::string_view name) const {
     std::vector<const Node*> stack;
     for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) {
@@ -257,9 +277,13 @@ Node* World::Find(std::string_view name) const {
     return nullptr;
 }
 
-void World::RegisterScene(std::string name, SceneBuilder builder) { scenes_[std::move(name)] = std::move(builder); }
+void World::RegisterScene(std::string name, SceneBuilder builder) {
+    scenes_[std::move(name)] = std::move(builder);
+}
 
-bool World::HasScene(std::string_view name) const { return scenes_.find(name) != scenes_.end(); }
+bool World::HasScene(std::string_view name) const {
+    return scenes_.find(name) != scenes_.end();
+}
 
 void World::LoadScene(std::string_view name) {
     Expect(HasScene(name), "LoadScene: no scene is registered under that name: " + std::string(name));
@@ -382,10 +406,13 @@ void World::Compact() {
     hasNullBehaviours_ = false;
 }
 
-void World::RemoveListener(NodeLifecycleListener* listener) { std::erase(listeners_, listener); }
+void World::RemoveListener(NodeLifecycleListener* listener) {
+    std::erase(listeners_, listener);
+}
 
 size_t World::BehaviourCount() const {
-    return static_cast<size_t>(std::count_if(behaviours_.begin(), behaviours_.end(), [](auto* b) { return b; }));
+    return static_cast<size_t>(
+        std::count_if(behaviours_.begin(), behaviours_.end(), [](auto* b) { return b; }));
 }
 
 }  // namespace wb

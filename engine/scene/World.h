@@ -29,7 +29,7 @@ struct AsyncOperation {
 /// Observers of the lifecycle (the routine scheduler stops the routines of sleeping behaviours, the
 /// tween manager kills the tweens of destroyed nodes).
 class NodeLifecycleListener {
-public:
+  public:
     virtual ~NodeLifecycleListener() = default;
     /// The behaviour's node left the active hierarchy, or the behaviour is being destroyed.
     virtual void OnBehaviourSleep(Behaviour& behaviour) = 0;
@@ -39,7 +39,7 @@ public:
 /// The live scene graph: root nodes, the lifecycle of every component in it, the behaviour update
 /// lists, destruction and scene loading.
 class World {
-public:
+  public:
     World();
     ~World();
     World(const World&) = delete;
@@ -60,6 +60,8 @@ public:
     /// Destroys a node and its subtree: OnDisable and OnDestroy run now, routines and tweens end, every
     /// handle to the nodes reads empty at once. The memory is released at the end of the frame.
     void Destroy(Node& node);
+    /// Destroys every node, survivors included (OnDisable and OnDestroy run): the engine's shutdown.
+    void DestroyAll();
     /// First active node of that name, in hierarchy order (roots in order, depth first).
     Node* Find(std::string_view name) const;
     int RootCount() const { return static_cast<int>(roots_.size()); }
@@ -88,7 +90,7 @@ public:
     /// Number of live behaviours (for tests and benchmarks).
     size_t BehaviourCount() const;
 
-private:
+  private:
     friend class Node;
     friend class Component;
 

@@ -10,13 +10,13 @@ namespace wb {
 /// Callbacks due at a real time (seconds since start-up), run on the main thread by the frame loop,
 /// whatever the time scale. Callbacks due at the same time run in the order they were posted.
 class TimerQueue {
-public:
+  public:
     void Post(double dueRealtime, std::function<void()> callback);
     /// Runs every callback due at `nowRealtime`, including ones that callbacks post for now.
     void RunDue(double nowRealtime);
     size_t Pending() const { return queue_.size(); }
 
-private:
+  private:
     struct Entry {
         double due;
         uint64_t order;

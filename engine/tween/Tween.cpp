@@ -11,7 +11,7 @@ namespace wb {
 
 /// What a kind of tween does: capture its start, measure its distance, apply an eased progress.
 class TweenCore {
-public:
+  public:
     virtual ~TweenCore() = default;
     virtual void Startup(Node* node) = 0;
     /// Units (or degrees) covered by one loop, for speed-based tweens.
@@ -48,7 +48,7 @@ namespace {
 constexpr double kEpsilon = 1e-6;
 
 class MoveCore final : public TweenCore {
-public:
+  public:
     MoveCore(Vec3 to, bool local) : to_(to), local_(local) {}
     void Startup(Node* node) override { from_ = local_ ? node->localPosition : node->Position(); }
     float Distance() const override { return glm::length(to_ - from_); }
@@ -66,14 +66,14 @@ public:
         to_ += delta;
     }
 
-private:
+  private:
     Vec3 from_{0.0f};
     Vec3 to_;
     bool local_;
 };
 
 class ScaleCore final : public TweenCore {
-public:
+  public:
     explicit ScaleCore(Vec3 to) : to_(to) {}
     void Startup(Node* node) override { from_ = node->localScale; }
     float Distance() const override { return glm::length(to_ - from_); }
@@ -84,13 +84,13 @@ public:
         to_ += delta;
     }
 
-private:
+  private:
     Vec3 from_{1.0f};
     Vec3 to_;
 };
 
 class RotateCore final : public TweenCore {
-public:
+  public:
     RotateCore(Vec3 euler, RotateMode mode, bool local) : euler_(euler), mode_(mode), local_(local) {}
     RotateCore(Quat to, bool local) : toQuat_(to), mode_(RotateMode::Fast), local_(local), hasQuat_(true) {}
 
@@ -106,18 +106,27 @@ public:
     }
     float Distance() const override {
         switch (mode_) {
-            case RotateMode::Fast: return Angle(start_, end_);
-            case RotateMode::FastBeyond360: return glm::length(euler_ - startEuler_);
-            case RotateMode::LocalAxisAdd: return glm::length(euler_);
+            case RotateMode::Fast:
+                return Angle(start_, end_);
+            case RotateMode::FastBeyond360:
+                return glm::length(euler_ - startEuler_);
+            case RotateMode::LocalAxisAdd:
+                return glm::length(euler_);
         }
         return 0.0f;
     }
     void Apply(Node* node, float t) override {
         Quat q = start_;
         switch (mode_) {
-            case RotateMode::Fast: q = glm::slerp(start_, end_, t); break;
-            case RotateMode::FastBeyond360: q = Euler(Lerp(startEuler_, euler_, t)); break;
-            case RotateMode::LocalAxisAdd: q = start_ * Euler(euler_ * t); break;
+            case RotateMode::Fast:
+                q = glm::slerp(start_, end_, t);
+                break;
+            case RotateMode::FastBeyond360:
+                q = Euler(Lerp(startEuler_, euler_, t));
+                break;
+            case RotateMode::LocalAxisAdd:
+                q = start_ * Euler(euler_ * t);
+                break;
         }
         q = glm::normalize(q);
         if (local_) {
@@ -140,11 +149,13 @@ public:
                 euler_ += delta;
                 break;
             }
-            case RotateMode::LocalAxisAdd: start_ = glm::normalize(start_ * Euler(euler_)); break;
+            case RotateMode::LocalAxisAdd:
+                start_ = glm::normalize(start_ * Euler(euler_));
+                break;
         }
     }
 
-private:
+  private:
     Vec3 euler_{0.0f};
     Quat toQuat_ = kIdentity;
     Quat start_ = kIdentity;
@@ -156,7 +167,7 @@ private:
 };
 
 class FloatCore final : public TweenCore {
-public:
+  public:
     FloatCore(float from, float to, std::function<void(float)> setter)
         : from_(from), to_(to), setter_(std::move(setter)) {}
     void Startup(Node*) override {}
@@ -172,14 +183,14 @@ public:
         to_ += delta;
     }
 
-private:
+  private:
     float from_;
     float to_;
     std::function<void(float)> setter_;
 };
 
 class PathCore final : public TweenCore {
-public:
+  public:
     PathCore(std::vector<Vec3> points, PathOptions options) : points_(std::move(points)), options_(options) {}
     void Startup(Node* node) override {
         const Vec3 start = options_.local ? node->localPosition : node->Position();
@@ -216,7 +227,7 @@ public:
         }
     }
 
-private:
+  private:
     std::vector<Vec3> points_;
     PathOptions options_;
     std::optional<CatmullRomPath> path_;
@@ -315,7 +326,8 @@ TweenHandle& TweenHandle::OnComplete(std::function<void()> callback) {
 
 float TweenHandle::Duration() const {
     auto s = state_.lock();
-    return s ? (s->started || !s->speedBased ? (s->started ? s->duration : s->durationArgument) : 0.0f) : 0.0f;
+    return s ? (s->started || !s->speedBased ? (s->started ? s->duration : s->durationArgument) : 0.0f)
+             : 0.0f;
 }
 
 float TweenHandle::Elapsed() const {
@@ -359,8 +371,12 @@ TweenHandle Float(float from, float to, float duration, std::function<void(float
 TweenHandle Path(Node& node, std::vector<Vec3> points, float duration, PathOptions options) {
     return AddTween(&node, std::make_unique<PathCore>(std::move(points), options), duration);
 }
-int Kill(Node& node, bool complete) { return Engine::Get().tweens.Kill(node, complete); }
-int Count(const Node& node) { return Engine::Get().tweens.Count(node); }
+int Kill(Node& node, bool complete) {
+    return Engine::Get().tweens.Kill(node, complete);
+}
+int Count(const Node& node) {
+    return Engine::Get().tweens.Count(node);
+}
 
 }  // namespace tween
 
@@ -395,8 +411,10 @@ void TweenManager::Advance(float deltaTime) {
             step = std::max(0.0, s->delayElapsed - s->delay);
             s->started = true;
             s->core->Startup(node);
-            s->duration = s->speedBased ? (s->durationArgument > 0.0f ? s->core->Distance() / s->durationArgument : 0.0f)
-                                        : s->durationArgument;
+            s->duration =
+                s->speedBased
+                    ? (s->durationArgument > 0.0f ? s->core->Distance() / s->durationArgument : 0.0f)
+                    : s->durationArgument;
         }
         s->elapsed += step;
         const double duration = s->duration;
@@ -456,7 +474,8 @@ int TweenManager::Count(const Node& node) const {
 }
 
 size_t TweenManager::Count() const {
-    return static_cast<size_t>(std::count_if(tweens_.begin(), tweens_.end(), [](const auto& s) { return !s->dead; }));
+    return static_cast<size_t>(
+        std::count_if(tweens_.begin(), tweens_.end(), [](const auto& s) { return !s->dead; }));
 }
 
 void TweenManager::Compact() {
@@ -516,7 +535,8 @@ Vec3 CatmullRomPath::PointAtParameter(float u) const {
     const Vec3 p3 = Control(segment + 2);
     const float t2 = t * t;
     const float t3 = t2 * t;
-    // Uniform Catmull-Rom: 0.5 * (2 p1 + (-p0 + p2) t + (2 p0 - 5 p1 + 4 p2 - p3) t² + (-p0 + 3 p1 - 3 p2 + p3) t³)
+    // Uniform Catmull-Rom: 0.5 * (2 p1 + (-p0 + p2) t + (2 p0 - 5 p1 + 4 p2 - p3) t² + (-p0 + 3 p1 - 3 p2 +
+    // p3) t³)
     return 0.5f * (2.0f * p1 + (p2 - p0) * t + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t2 +
                    (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * t3);
 }

@@ -43,7 +43,7 @@ struct PathOptions {
 /// A handle to a tween. Settings apply before the tween starts (it starts on its first update, after its
 /// delay); reads as inactive once the tween completed or was killed.
 class TweenHandle {
-public:
+  public:
     TweenHandle() = default;
     explicit TweenHandle(std::weak_ptr<TweenState> state) : state_(std::move(state)) {}
 
@@ -69,7 +69,7 @@ public:
     float Elapsed() const;
     int CompletedLoops() const;
 
-private:
+  private:
     std::weak_ptr<TweenState> state_;
 };
 
@@ -83,10 +83,13 @@ TweenHandle Rotate(Node& node, Quat to, float duration);
 TweenHandle RotateLocal(Node& node, Vec3 eulerDegrees, float duration, RotateMode mode = RotateMode::Fast);
 TweenHandle RotateLocal(Node& node, Quat to, float duration);
 TweenHandle Scale(Node& node, Vec3 to, float duration);
-inline TweenHandle Scale(Node& node, float to, float duration) { return Scale(node, Vec3(to), duration); }
+inline TweenHandle Scale(Node& node, float to, float duration) {
+    return Scale(node, Vec3(to), duration);
+}
 /// A plain number from `from` to `to`; `setter` receives every value. A `target` ties it to a node
 /// (killed with the node's tweens, and when the node is destroyed).
-TweenHandle Float(float from, float to, float duration, std::function<void(float)> setter, Node* target = nullptr);
+TweenHandle Float(float from, float to, float duration, std::function<void(float)> setter,
+                  Node* target = nullptr);
 /// A Catmull-Rom path from the node's position at the start through `points`.
 TweenHandle Path(Node& node, std::vector<Vec3> points, float duration, PathOptions options = {});
 /// Kills every tween of the node (without completing them, unless asked). Returns how many.
@@ -98,7 +101,7 @@ int Count(const Node& node);
 
 /// A Catmull-Rom spline through points, measured by arc length (subdivisions per segment).
 class CatmullRomPath {
-public:
+  public:
     CatmullRomPath(std::vector<Vec3> points, int subdivisionsPerSegment, bool closed);
     float Length() const { return length_; }
     /// The point at `distance` along the path (clamped to [0, Length]); the ends are the exact points.
@@ -108,7 +111,7 @@ public:
     Vec3 TangentAtDistance(float distance) const;
     const std::vector<Vec3>& Points() const { return points_; }
 
-private:
+  private:
     float ParameterAtDistance(float distance) const;
     Vec3 Control(int index) const;
 

@@ -12,7 +12,7 @@ struct TimeState;
 
 /// Advances every tween once per frame on game time and kills the tweens of destroyed nodes.
 class TweenManager : public NodeLifecycleListener {
-public:
+  public:
     explicit TweenManager(const TimeState& time) : time_(time) {}
 
     TweenHandle Add(std::shared_ptr<TweenState> state);
@@ -24,7 +24,7 @@ public:
     void OnBehaviourSleep(Behaviour&) override {}
     void OnNodeDestroyed(Node& node) override { Kill(node, false); }
 
-private:
+  private:
     void Compact();
     const TimeState& time_;
     std::vector<std::shared_ptr<TweenState>> tweens_;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/HeadlessPlatform.h"
 
@@ -13,7 +14,7 @@ namespace wb::test {
 /// A headless engine with a fixed step of 1/60 s (unless the settings say otherwise) that tests step
 /// frame by frame.
 class EngineFixture : public ::testing::Test {
-protected:
+  protected:
     explicit EngineFixture(HeadlessSettings settings = {});
     ~EngineFixture() override;
 
@@ -27,7 +28,7 @@ protected:
     HeadlessPlatform& platform() { return *platform_; }
     double step() const { return platform_->Settings().fixedStepSeconds; }
 
-private:
+  private:
     HeadlessPlatform* platform_ = nullptr;
     std::unique_ptr<Engine> engine_;
 };

@@ -1,0 +1,284 @@
+#include "engine/prefs/PreferenceStore.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "TempDataFolder.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/AtomicFile.h"
+#include "engine/prefs/DataFolder.h"
+
+namespace wb {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+std::vector<fs::path> FilesIn(const fs::path& folder) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        files.push_back(entry.path());
+    }
+    return files;
+}
+
+class PreferenceStoreTest : public ::testing::Test {
+  protected:
+    test::TempDataFolder folder;
+    fs::path file = folder.Path() / "prefs.json";
+};
+
+TEST_F(PreferenceStoreTest, ValuesOfEachKindSurviveReopening) {
+    {
+        PreferenceStore store(file);
+        EXPECT_FALSE(store.HasKey("count"));
+        EXPECT_EQ(store.GetInt("count", 5), 5);
+        store.SetInt("count", -42);
+        store.SetInt("max", INT32_MAX);
+        store.SetFloat("volume", 0.25f);
+        store.SetFloat("whole", 2.0f);
+        store.SetString("doc", "{\"a\": 1}\n\"quoted\" ünïcode");
+        store.SetString("empty", "");
+    }
+    const PreferenceStore store(file);
+    EXPECT_TRUE(store.HasKey("count"));
+    EXPECT_TRUE(store.HasKey("empty"));
+    EXPECT_EQ(store.GetInt("count"), -42);
+    EXPECT_EQ(store.GetInt("max"), INT32_MAX);
+    EXPECT_EQ(store.GetFloat("volume"), 0.25f);
+    // A float that happens to be whole stays a float.
+    EXPECT_EQ(store.GetFloat("whole"), 2.0f);
+    EXPECT_EQ(store.GetInt("whole", 7), 7);
+    EXPECT_EQ(store.GetString("doc"), "{\"a\": 1}\n\"quoted\" ünïcode");
+    // Asking for another kind than the stored one gives the default.
+    EXPECT_EQ(store.GetString("count", "none"), "none");
+    EXPECT_EQ(store.GetFloat("doc", 1.5f), 1.5f);
+}
+
+TEST_F(PreferenceStoreTest, AWriteReplacesAValueOfAnotherKind) {
+    PreferenceStore store(file);
+    store.SetString("key", "text");
+    store.SetInt("key", 3);
+    EXPECT_EQ(store.GetInt("key"), 3);
+    EXPECT_EQ(store.GetString("key", "gone"), "gone");
+    EXPECT_EQ(PreferenceStore(file).GetInt("key"), 3);
+}
+
+TEST_F(PreferenceStoreTest, EveryWriteIsOnDiskAtOnce) {
+    PreferenceStore store(file);
+    store.SetInt("a", 1);
+    EXPECT_EQ(PreferenceStore(file).GetInt("a"), 1);
+    store.SetString("b", "x");
+    EXPECT_EQ(PreferenceStore(file).GetString("b"), "x");
+    // Only the store's file is left behind: the temporary one was renamed over it.
+    EXPECT_EQ(FilesIn(folder.Path()), std::vector<fs::path>{file});
+}
+
+TEST_F(PreferenceStoreTest, AnUnreadableFileIsSetAsideNotLost) {
+    for (const std::string& corrupt :
+         {std::string("{\"SoundOn\": 1, trunc"), std::string("[1, 2]"), std::string("\0\0\0", 3)}) {
+        for (const auto& f : FilesIn(folder.Path())) {
+            fs::remove(f);
+        }
+        WriteFile(file, corrupt);
+        LogCapture log;
+        PreferenceStore store(file);
+        EXPECT_FALSE(store.HasKey("SoundOn"));
+        EXPECT_TRUE(log.Contains("moved it to")) << corrupt;
+
+        std::vector<fs::path> aside;
+        for (const auto& f : FilesIn(folder.Path())) {
+            if (f != file) {
+                aside.push_back(f);
+            }
+        }
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_NE(aside[0].filename().string().find("prefs.json.unreadable-"), std::string::npos);
+        EXPECT_EQ(ReadFile(aside[0]), corrupt);
+
+        // The store goes on with a fresh file; the one set aside stays as it was.
+        store.SetInt("SoundOn", 0);
+        EXPECT_EQ(PreferenceStore(file).GetInt("SoundOn", 1), 0);
+        EXPECT_EQ(ReadFile(aside[0]), corrupt);
+    }
+}
+
+TEST_F(PreferenceStoreTest, ValuesOfUnknownKindsAreDroppedWithAMessage) {
+    WriteFile(file, R"({"n": 3, "flag": true, "list": [1], "huge": 99999999999, "s": "ok"})");
+    LogCapture log;
+    const PreferenceStore store(file);
+    EXPECT_EQ(store.GetInt("n"), 3);
+    EXPECT_EQ(store.GetString("s"), "ok");
+    EXPECT_FALSE(store.HasKey("flag"));
+    EXPECT_FALSE(store.HasKey("huge"));
+    EXPECT_TRUE(log.Contains("\"flag\""));
+}
+
+TEST_F(PreferenceStoreTest, AFailedWriteIsLoggedAndKeptInMemory) {
+    const fs::path blocker = folder.Path() / "not-a-folder";
+    WriteFile(blocker, "x");
+    PreferenceStore store(blocker / "prefs.json");
+    LogCapture log;
+    store.SetInt("a", 1);
+    EXPECT_TRUE(log.Contains("cannot save"));
+    EXPECT_EQ(store.GetInt("a"), 1);
+}
+
+TEST_F(PreferenceStoreTest, TheSharedStoreFollowsTheDataFolderSetting) {
+    PreferenceStore::Shared().SetInt("here", 1);
+    EXPECT_EQ(PreferenceStore::Shared().File(), file);
+    EXPECT_TRUE(fs::exists(file));
+    {
+        test::TempDataFolder other;
+        EXPECT_FALSE(PreferenceStore::Shared().HasKey("here"));
+    }
+    EXPECT_EQ(PreferenceStore::Shared().GetInt("here"), 1);
+}
+
+TEST(PersistentDataFolder, SettingThenXdgThenHome) {
+    struct Saved {
+        const char* name;
+        std::optional<std::string> value;
+    };
+    std::vector<Saved> saved;
+    for (const char* name : {"WORLDBREAKER_DATA_DIR", "XDG_DATA_HOME", "HOME"}) {
+        const char* v = std::getenv(name);
+        saved.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
+    }
+    ::setenv("HOME", "/home/player", 1);
+    ::unsetenv("WORLDBREAKER_DATA_DIR");
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(PersistentDataFolder(), fs::path("/home/player/.local/share/worldbreaker"));
+    ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
+    EXPECT_EQ(PersistentDataFolder(), fs::path("/home/player/.local/share/worldbreaker"));
+    ::setenv("XDG_DATA_HOME", "/data", 1);
+    EXPECT_EQ(PersistentDataFolder(), fs::path("/data/worldbreaker"));
+    ::setenv("WORLDBREAKER_DATA_DIR", "/tmp/wb-test", 1);
+    EXPECT_EQ(PersistentDataFolder(), fs::path("/tmp/wb-test"));
+    for (const Saved& s : saved) {
+        if (s.value) {
+            ::setenv(s.name, s.value->c_str(), 1);
+        } else {
+            ::unsetenv(s.name);
+        }
+    }
+}
+
+std::string Payload(int32_t i) {
+    // The length varies, so a torn write would show as a truncated or mixed document.
+    return std::to_string(i) + ":" +
+           std::string(static_cast<size_t>(i % 997) * 7, static_cast<char>('a' + i % 26));
+}
+
+// A child process writes without pause and is killed at some moment of its series; the store must then
+// hold the last write the child completed (or the one it was finishing), and every earlier key.
+TEST_F(PreferenceStoreTest, AKilledWriterLosesNothingCompleted) {
+    {
+        PreferenceStore store(file);
+        store.SetInt("SoundOn", 0);
+        store.SetString("android_config", "{\"admob_show_inter\": 0}");
+    }
+    int32_t start = 0;
+    for (int round = 0; round < 4; ++round) {
+        int reports[2];
+        ASSERT_EQ(::pipe(reports), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(reports[0]);
+            PreferenceStore store(file);
+            for (int32_t i = start + 1;; ++i) {
+                store.SetString("record", Payload(i));
+                store.SetInt("counter", i);
+                if (::write(reports[1], &i, sizeof i) != sizeof i) {
+                    ::_exit(1);
+                }
+            }
+        }
+        ::close(reports[1]);
+        int32_t completed = start;
+        int32_t value = 0;
+        const int killAfter = 60 + round * 37;
+        for (int n = 0; n < killAfter; ++n) {
+            ASSERT_EQ(::read(reports[0], &value, sizeof value), static_cast<ssize_t>(sizeof value));
+            completed = value;
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        while (::read(reports[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value)) {
+            completed = value;
+        }
+        ::close(reports[0]);
+
+        LogCapture log;
+        const PreferenceStore store(file);
+        EXPECT_FALSE(log.Contains("cannot read")) << "round " << round;
+        // Killed after the record's write but before the counter's, or in the middle of the next round.
+        const int32_t counter = store.GetInt("counter", start);
+        EXPECT_TRUE(counter == completed || counter == completed + 1) << counter << " vs " << completed;
+        const std::string record = store.GetString("record");
+        EXPECT_TRUE(record == Payload(counter) || record == Payload(counter + 1)) << "round " << round;
+        EXPECT_EQ(store.GetInt("SoundOn", 1), 0);
+        EXPECT_EQ(store.GetString("android_config"), "{\"admob_show_inter\": 0}");
+        start = counter + 1;
+    }
+}
+
+// The same, with the crash placed at each step of a write: before the rename the old value must stand,
+// after it the new one.
+TEST_F(PreferenceStoreTest, ACrashInsideAWriteLeavesTheOldOrTheNewValue) {
+    const std::vector<std::pair<AtomicWriteStep, bool>> steps{{AtomicWriteStep::PartlyWritten, false},
+                                                              {AtomicWriteStep::Flushed, false},
+                                                              {AtomicWriteStep::Renamed, true}};
+    for (const auto& [step, newValueExpected] : steps) {
+        {
+            PreferenceStore store(file);
+            store.SetString("record", Payload(1));
+            store.SetInt("SoundOn", 0);
+        }
+        static AtomicWriteStep crashAt;
+        crashAt = step;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            PreferenceStore store(file);
+            SetAtomicWriteProbe([](AtomicWriteStep now) {
+                if (now == crashAt) {
+                    ::raise(SIGKILL);
+                }
+            });
+            store.SetString("record", Payload(2));
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        LogCapture log;
+        const PreferenceStore store(file);
+        EXPECT_FALSE(log.Contains("cannot read"));
+        EXPECT_EQ(store.GetString("record"), Payload(newValueExpected ? 2 : 1)) << static_cast<int>(step);
+        EXPECT_EQ(store.GetInt("SoundOn", 1), 0);
+    }
+}
+
+}  // namespace
+}  // namespace wb
