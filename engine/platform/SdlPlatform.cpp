@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 
 #include "engine/core/Log.h"
 
@@ -150,6 +151,17 @@ void SdlPlatform::SetFullscreen(bool fullscreen) {
     } else {
         Log::Warning(std::string("Could not change full screen: ") + SDL_GetError());
     }
+}
+
+PlatformId SdlPlatform::Id() const {
+    const std::string_view platform = SDL_GetPlatform();
+    if (platform == "Android") {
+        return PlatformId::Android;
+    }
+    if (platform == "iOS") {
+        return PlatformId::IPhone;
+    }
+    return PlatformId::Desktop;
 }
 
 std::string SdlPlatform::VideoDriver() const {

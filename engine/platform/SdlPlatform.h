@@ -38,7 +38,8 @@ class SdlPlatform : public Platform {
     double Now() override;
     void EndFrame(int targetFrameRate) override;
     bool IsHeadless() const override { return false; }
-    PlatformId Id() const override { return PlatformId::Desktop; }
+    /// Android and iOS builds report their touch platform; everything else is a desktop.
+    PlatformId Id() const override;
     Vec2 ScreenSize() const override;
     float Dpi() const override { return dpi_; }
     void SetFullscreen(bool fullscreen) override;

@@ -153,6 +153,8 @@ TEST_F(GlGpu, MouseIsThePrimaryPointerWithTheOriginBottomLeftAndTouchesStayTouch
     const Vec2 size = engine_->GetPlatform().ScreenSize();
     ASSERT_EQ(size, Vec2(320.0f, 200.0f));
     EXPECT_EQ(engine_->GetPlatform().SafeArea().width, 320.0f);
+    EXPECT_EQ(engine_->GetPlatform().Id(), PlatformId::Desktop);  // the mouse path
+    EXPECT_FALSE(engine_->GetPlatform().IsHeadless());
     // Let the X server's own events (the window appearing under the pointer) pass first.
     for (int i = 0; i < 3; ++i) {
         engine_->Frame();
