@@ -7,6 +7,10 @@
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/TrailRenderer.h"
+#include "game/util/AutoClearTrail.h"
+#include "game/util/MyParticle.h"
+#include "game/util/MySpawnParticle.h"
 
 namespace wb {
 namespace {
@@ -66,6 +70,45 @@ void BuildScene(World& world, const SandboxOptions& options) {
     smokeSystem.overLifetime.endSize = 2.6f;
     smokeSystem.material = ParticleMaterial(shaders::kParticlesAlpha, Color(0.5f));
 
+    // Debris: a burning chunk with a smoke plume and a glowing trail that drifts out of the crater and
+    // returns itself to its pool when its plume's lifetime is over.
+    auto debrisTemplate = std::make_shared<Template>("Debris");
+    Node& chunk = debrisTemplate->Root();
+    auto& plume = chunk.AddComponent<ParticleSystem>();
+    plume.main.startLifetime = 0.8f;
+    plume.main.startSpeed = 0.3f;
+    plume.main.startSize = 0.35f;
+    plume.main.startColor = Color(1.0f, 0.55f, 0.2f, 0.9f);
+    plume.emission.rateOverTime = 40.0f;
+    plume.shape.shapeType = ParticleSystem::ShapeType::Sphere;
+    plume.shape.radius = 0.05f;
+    plume.overLifetime.endColor = Color(0.4f, 0.1f, 0.05f, 0.0f);
+    plume.overLifetime.endSize = 2.5f;
+    plume.material = ParticleMaterial(shaders::kParticlesAdditive, Color(0.6f, 0.45f, 0.3f, 0.5f));
+    auto& streak = chunk.AddComponent<TrailRenderer>();
+    streak.time = 0.35f;
+    streak.startWidth = 0.18f;
+    streak.endWidth = 0.0f;
+    streak.startColor = Color(1.0f, 0.7f, 0.3f, 1.0f);
+    streak.endColor = Color(1.0f, 0.2f, 0.05f, 0.0f);
+    streak.minVertexDistance = 0.05f;
+    streak.material = ParticleMaterial(shaders::kParticlesAdditive, Color(0.5f));
+    chunk.AddComponent<AutoClearTrail>();
+    auto& drift = chunk.AddComponent<MyParticle>();
+    drift.minSpeed = 5.0f;
+    drift.maxSpeed = 9.0f;
+
+    Node& debrisEmitter = world.CreateNode("DebrisEmitter");
+    debrisEmitter.CreateChild("SpawnPoint");
+    auto& disc = debrisEmitter.AddComponent<ParticleSystem>();  // only its shape radius is used
+    disc.main.playOnAwake = false;
+    disc.emission.enabled = false;
+    disc.shape.radius = 0.7f;
+    auto& spawner = debrisEmitter.AddComponent<MySpawnParticle>();
+    spawner.particlePrefab = debrisTemplate;
+    spawner.minEmision = 6;
+    spawner.maxEmision = 10;
+
     Node& sparks = world.CreateNode("LaserSparks");
     auto& sparkSystem = sparks.AddComponent<ParticleSystem>();
     sparkSystem.main.playOnAwake = false;
@@ -112,6 +155,7 @@ void BuildScene(World& world, const SandboxOptions& options) {
     controller.sparks = sparks.Ref();
     controller.fire = fire.Ref();
     controller.smoke = smoke.Ref();
+    controller.debris = debrisEmitter.Ref();
 }
 
 }  // namespace

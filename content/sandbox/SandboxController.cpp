@@ -6,6 +6,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/util/MySpawnParticle.h"
 
 namespace wb::sandbox {
 namespace {
@@ -76,6 +77,13 @@ void SandboxController::Update() {
                     if (auto* particles = effect->GetComponent<ParticleSystem>()) {
                         particles->Emit(ref == &fire ? 120 : 50);
                     }
+                }
+            }
+            if (Node* emitter = debris.Get()) {
+                emitter->SetPosition(hit->point + hit->normal * 0.2f);
+                emitter->SetRotation(LookRotation(hit->normal));
+                if (auto* spawner = emitter->GetComponent<MySpawnParticle>()) {
+                    spawner->Play(0.04f);
                 }
             }
         }

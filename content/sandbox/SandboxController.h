@@ -36,6 +36,8 @@ class SandboxController : public Cloneable<SandboxController, Behaviour> {
     NodeRef sparks;
     NodeRef fire;
     NodeRef smoke;
+    /// Throws burning debris out of a fresh crater (pooled drifting particles with trails).
+    NodeRef debris;
 
     void Start() override;
     void Update() override;
