@@ -6,6 +6,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/TrailRenderer.h"
 #include "engine/scene/Node.h"
 
 namespace wb::test {
@@ -62,6 +63,17 @@ TEST_F(Sandbox, ClickCarvesWhereTheRayMeetsThePlanetAndResetRestores) {
     platform().Queue([](InputState& in) { in.KeyEvent(Key::R, true); });
     Step(1);
     EXPECT_FALSE(planet->IsBurnt(hit.point));
+}
+
+TEST_F(Sandbox, CratersThrowPooledDebrisThatComesBack) {
+    Click(Vec2(400.0f, 300.0f));
+    Step(10);
+    Node* first = FindNode("Debris (1)");
+    ASSERT_NE(first, nullptr);
+    EXPECT_GT(glm::length(first->Position()), planet->radius + 0.5f);  // flying out of the crater
+    Step(60);  // its plume's lifetime (0.8 s) is over: back in the pool
+    EXPECT_FALSE(first->ActiveSelf());
+    EXPECT_EQ(first->GetComponent<TrailRenderer>()->PositionCount(), 0);
 }
 
 TEST_F(Sandbox, DragOrbitsWithoutCarving) {
