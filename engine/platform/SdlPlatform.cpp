@@ -153,6 +153,11 @@ void SdlPlatform::SetFullscreen(bool fullscreen) {
     }
 }
 
+void SdlPlatform::SetWindowSize(int width, int height) {
+    SDL_SetWindowSize(sdl_->window, width, height);
+    SDL_GL_GetDrawableSize(sdl_->window, &drawableWidth_, &drawableHeight_);
+}
+
 PlatformId SdlPlatform::Id() const {
     const std::string_view platform = SDL_GetPlatform();
     if (platform == "Android") {

@@ -45,6 +45,9 @@ class SdlPlatform : public Platform {
     void SetFullscreen(bool fullscreen) override;
     bool IsFullscreen() const override { return fullscreen_; }
 
+    /// Asks for a new window size in screen points; ScreenSize follows once the window system agrees.
+    void SetWindowSize(int width, int height);
+
     /// The SDL video driver in use ("x11", "wayland", "offscreen", ...).
     std::string VideoDriver() const;
 

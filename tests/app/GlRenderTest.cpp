@@ -218,6 +218,21 @@ TEST_F(GlGpu, FramePacingHoldsTheTargetRate) {
     EXPECT_LT(elapsed, 6.0 / 30.0 + 0.15);
 }
 
+TEST_F(GlGpu, AResizedWindowChangesTheScreenAndTheCameraAspect) {
+    Node& node = engine_->world.CreateNode("Camera");
+    Camera& camera = node.AddComponent<Camera>();
+    EXPECT_FLOAT_EQ(camera.Aspect(), 320.0f / 200.0f);
+    static_cast<SdlPlatform&>(engine_->GetPlatform()).SetWindowSize(400, 400);
+    for (int i = 0; i < 5 && engine_->GetPlatform().ScreenSize() != Vec2(400.0f); ++i) {
+        SDL_Delay(20);
+        engine_->Frame();
+    }
+    EXPECT_EQ(engine_->GetPlatform().ScreenSize(), Vec2(400.0f, 400.0f));
+    EXPECT_FLOAT_EQ(camera.Aspect(), 1.0f);
+    engine_->Frame();  // draws at the new size
+    EXPECT_EQ(renderer_->Stats().cameras, 1);
+}
+
 // A mesh, texture and target that outlive one window are uploaded afresh to the next one, never drawn with
 // the names of a context that is gone.
 TEST_F(GlGpu, ResourcesOutliveTheirContext) {
