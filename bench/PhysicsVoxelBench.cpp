@@ -9,8 +9,8 @@
 #include "engine/core/Random.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/HeadlessPlatform.h"
-#include "packages/voxel/PlanetGenerator.h"
-#include "packages/voxel/VoxelVolume.h"
+#include "packages/voxel/VoxelComponents.h"
+#include "packages/voxel/VoxelFieldCollider.h"
 
 namespace wb {
 namespace {
@@ -19,56 +19,19 @@ constexpr int kPlanetLayer = 8;
 constexpr int kShieldLayer = 9;
 constexpr int kWeaponLayer = 10;
 
-/// The physics field over a live voxel volume (the planet collider's queries, as the physics step asks
-/// them).
-class BenchVoxelField : public Cloneable<BenchVoxelField, FieldCollider> {
-  public:
-    std::shared_ptr<VoxelVolume> volume;
-    float ValueAt(Vec3 p) const override { return volume->ValueAt(p) - kVoxelIso; }
-    std::optional<FieldRayHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance) const override {
-        const auto hit = volume->Raycast(origin, direction, maxDistance);
-        return hit ? std::optional<FieldRayHit>(FieldRayHit{hit->point, hit->normal, hit->distance})
-                   : std::nullopt;
-    }
-    mutable int64_t sphereQueries = 0;  // how many sphere sweeps the step asks for
-    std::optional<FieldContact> SweepSphere(Vec3 from, Vec3 to, float radius) const override {
-        ++sphereQueries;
-        const float length = glm::length(to - from);
-        const Vec3 direction = length > 0.0f ? (to - from) / length : kUp;
-        const auto hit = volume->SphereCast(from, radius, direction, length);
-        if (!hit) {
-            return std::nullopt;
-        }
-        return FieldContact{hit->point, hit->normal, length > 0.0f ? Clamp01(hit->distance / length) : 0.0f};
-    }
-    bool BoundingSphere(Vec3& centre, float& radius) const override {
-        // The generated planet reaches at most its radius plus its relief plus the ramp; carving only
-        // ever takes solid away.
-        const PlanetGeneratorSettings planet;
-        centre = Vec3{0.0f};
-        radius = planet.radius + planet.reliefAmplitude + planet.rampCells * 20.0f / 128.0f;
-        return true;
-    }
-    bool WorldBounds(physics::Aabb& bounds) const override {
-        bounds = {Vec3(-10.0f), Vec3(10.0f)};
-        return true;
-    }
-};
-
-std::shared_ptr<VoxelVolume> BuildVoxelPlanetAndShields(Engine& engine, BenchVoxelField** field = nullptr) {
-    auto volume = std::make_shared<VoxelVolume>();
-    PlanetGenerator().Generate(*volume, 8);
-    for (int i = 0; i < 12; ++i) {
-        volume->ModifySphere(Random::OnUnitSphere() * 8.0f, kIdentity, Random::Range(0.5f, 1.5f), 8, 15,
-                             VoxelModifyMode::Set);
-    }
+// The game's planet: a generated voxel volume with a few craters, colliding through its own field.
+VoxelVolume* BuildVoxelPlanetAndShields(Engine& engine) {
     Node& planetNode = engine.world.CreateNode("Planet");
     planetNode.layer = kPlanetLayer;
-    auto& collider = planetNode.AddComponent<BenchVoxelField>();
-    collider.volume = volume;
-    if (field != nullptr) {
-        *field = &collider;
+    auto& planet = planetNode.AddComponent<VoxelVolumeComponent>();
+    planet.generateThreads = 8;
+    planet.Generate();
+    for (int i = 0; i < 12; ++i) {
+        planet.ModifySphere(Random::OnUnitSphere() * 8.0f, kIdentity, Random::Range(0.5f, 1.5f), 8, 15,
+                            VoxelModifyMode::Set);
     }
+    planetNode.AddComponent<VoxelFieldCollider>();
+    VoxelVolume* volume = &planet.Volume();
     const Vec3 shieldDirections[] = {{0.0f, 0.0f, -1.0f}, {1.0f, 0.5f, 0.0f}, {-0.5f, 1.0f, 0.5f}};
     for (const Vec3 dir : shieldDirections) {
         Node& ship = engine.world.CreateNode("ShieldShip");
@@ -82,15 +45,13 @@ std::shared_ptr<VoxelVolume> BuildVoxelPlanetAndShields(Engine& engine, BenchVox
     return volume;
 }
 
-// BM_PhysicsStep200Bodies with the generated voxel planet (depth 8) as the field: the same step, with the
-// planet's own queries.
+// BM_PhysicsStep200Bodies against the game's voxel planet (depth 8) and its field collider.
 void BM_PhysicsStep200BodiesVoxel(benchmark::State& state) {
     Log::SetQuiet(true);
     Random::InitState(7);
     Engine engine(std::make_unique<HeadlessPlatform>());
     PhysicsWorld& physics = Physics();
-    BenchVoxelField* field = nullptr;
-    const auto volume = BuildVoxelPlanetAndShields(engine, &field);
+    VoxelVolume* volume = BuildVoxelPlanetAndShields(engine);
     std::vector<Rigidbody*> dynamic;
     std::vector<Node*> kinematic;
     for (int i = 0; i < 200; ++i) {
@@ -137,18 +98,16 @@ void BM_PhysicsStep200BodiesVoxel(benchmark::State& state) {
         inside += volume->ValueAt(rb->Position()) >= kVoxelIso ? 1 : 0;
     }
     state.counters["bodiesInsideSolid"] = static_cast<double>(inside);
-    state.counters["sphereQueriesPerStep"] =
-        static_cast<double>(field->sphereQueries) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_PhysicsStep200BodiesVoxel)->Unit(benchmark::kMicrosecond);
 
-// BM_Raycast10k with the generated voxel planet (depth 8) as the field.
+// BM_Raycast10k against the game's voxel planet (depth 8).
 void BM_Raycast10kVoxel(benchmark::State& state) {
     Log::SetQuiet(true);
     Random::InitState(11);
     Engine engine(std::make_unique<HeadlessPlatform>());
     PhysicsWorld& physics = Physics();
-    const auto volume = BuildVoxelPlanetAndShields(engine);
+    BuildVoxelPlanetAndShields(engine);
     struct Ray {
         Vec3 origin;
         Vec3 direction;

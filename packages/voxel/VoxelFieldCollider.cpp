@@ -70,3 +70,37 @@ bool VoxelFieldCollider::WorldBounds(physics::Aabb& bounds) const {
 }
 
 }  // namespace wb
+
+namespace wb {
+
+bool VoxelFieldCollider::BoundingSphere(Vec3& centre, float& radius) const {
+    VoxelVolumeComponent* v = Volume();
+    if (v == nullptr) {
+        return false;
+    }
+    const VoxelVolume& volume = v->Volume();
+    if (!boundsValid_ || boundsStamp_ != volume.CurrentStamp()) {
+        float farthest = 0.0f;
+        const int perChunk = VoxelVolume::kChunkSize;
+        for (int c = 0; c < volume.ChunkCount(); ++c) {
+            if (volume.ChunkMax(c) < kVoxelSolidFrom) {
+                continue;
+            }
+            // The surface reaches at most one cell past the chunk's outermost voxel centres.
+            const Vec3 first = Vec3(volume.ChunkCoord(c) * perChunk) - 1.0f;
+            const Vec3 last = first + static_cast<float>(perChunk + 1);
+            const Vec3 a = glm::abs(volume.VoxelCentre(first));
+            const Vec3 b = glm::abs(volume.VoxelCentre(last));
+            farthest = std::max(farthest, glm::length(glm::max(a, b)));
+        }
+        boundsRadiusVolume_ = farthest;
+        boundsStamp_ = volume.CurrentStamp();
+        boundsValid_ = true;
+    }
+    const Mat4& toWorld = volume.VolumeToWorld();
+    centre = Vec3(toWorld[3]);
+    radius = boundsRadiusVolume_ * glm::length(Vec3(toWorld[0]));
+    return true;
+}
+
+}  // namespace wb

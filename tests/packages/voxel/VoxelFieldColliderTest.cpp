@@ -61,5 +61,24 @@ TEST_F(VoxelCollision, FastBodyReportsOneContactOnTheSurface) {
     EXPECT_GT(bomb.Position().y, 7.0f);  // it did not tunnel through
 }
 
+TEST_F(VoxelCollision, BoundingSphereHoldsTheSurfaceAndFollowsTheNode) {
+    auto* collider = planet->GetNode().GetComponent<VoxelFieldCollider>();
+    Vec3 centre;
+    float radius = 0.0f;
+    ASSERT_TRUE(collider->BoundingSphere(centre, radius));
+    EXPECT_EQ(centre, Vec3(0.0f));
+    EXPECT_GT(radius, 8.3f);
+    EXPECT_LT(radius, 11.0f);  // much tighter than the volume's cube
+    for (int i = 0; i < 200; ++i) {
+        const Vec3 dir = Random::OnUnitSphere();
+        const auto hit = collider->Raycast(dir * 20.0f, -dir, 40.0f);
+        ASSERT_TRUE(hit.has_value());
+        EXPECT_LE(glm::length(hit->point), radius);
+    }
+    planet->GetNode().localPosition = Vec3(3, 0, 0);
+    ASSERT_TRUE(collider->BoundingSphere(centre, radius));
+    EXPECT_TRUE(ApproxEqual(centre, Vec3(3, 0, 0)));
+}
+
 }  // namespace
 }  // namespace wb::test
