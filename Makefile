@@ -3,7 +3,8 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 BENCH_FILTER ?=
 BENCH_OUT ?=
-PLAY_ARGS ?=
+# Until the game screens exist, playing opens the planet sandbox.
+PLAY_ARGS ?= --sandbox
 
 CMAKE_COMMON = -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 

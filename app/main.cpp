@@ -1,38 +1,159 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "content/sandbox/Sandbox.h"
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/HeadlessPlatform.h"
+#include "engine/platform/SdlPlatform.h"
+#include "engine/render/Image.h"
+#include "engine/render/RenderSystem.h"
 
 namespace {
 
+constexpr std::string_view kUsage =
+    "worldbreaker [options]\n"
+    "  --headless            run without a window (fixed time step)\n"
+    "  --frames N            stop after N frames\n"
+    "  --sandbox             the developer sandbox: drag to orbit, click to carve, hold Space for the "
+    "laser,\n"
+    "                        R resets the planet, F11 toggles full screen, Escape quits\n"
+    "  --screenshot PATH     write the last frame as PNG to PATH (needs a window; default 60 frames)\n"
+    "  --size WxH            window size in pixels (default 1280x720)\n"
+    "  --click X,Y@F         scripted primary click at pixel (X, Y), origin bottom-left, on frame F\n"
+    "  --key NAME@F1-F2      scripted key (Space, R) held from frame F1 to frame F2\n"
+    "  --fullscreen          start in full screen\n";
+
+struct ScriptedClick {
+    wb::Vec2 position;
+    long frame;
+};
+struct ScriptedKey {
+    wb::Key key;
+    long from;
+    long to;
+};
+
 struct Options {
     bool headless = false;
+    bool sandbox = false;
+    bool fullscreen = false;
     long frames = -1;
+    int width = 1280;
+    int height = 720;
+    std::string screenshot;
+    std::vector<ScriptedClick> clicks;
+    std::vector<ScriptedKey> keys;
 };
+
+[[noreturn]] void Fail(const std::string& message) {
+    std::fprintf(stderr, "worldbreaker: %s (try --help)\n", message.c_str());
+    std::exit(2);
+}
+
+wb::Key KeyByName(std::string_view name) {
+    if (name == "Space") {
+        return wb::Key::Space;
+    }
+    if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') {
+        return static_cast<wb::Key>(static_cast<int>(wb::Key::A) + (name[0] - 'A'));
+    }
+    Fail("unknown key " + std::string(name));
+}
 
 Options Parse(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                Fail(std::string(arg) + " needs a value");
+            }
+            return argv[++i];
+        };
         if (arg == "--headless") {
             options.headless = true;
-        } else if (arg == "--frames" && i + 1 < argc) {
-            options.frames = std::strtol(argv[++i], nullptr, 10);
+        } else if (arg == "--sandbox") {
+            options.sandbox = true;
+        } else if (arg == "--fullscreen") {
+            options.fullscreen = true;
+        } else if (arg == "--frames") {
+            options.frames = std::strtol(value().c_str(), nullptr, 10);
+        } else if (arg == "--screenshot") {
+            options.screenshot = value();
+        } else if (arg == "--size") {
+            const std::string v = value();
+            if (std::sscanf(v.c_str(), "%dx%d", &options.width, &options.height) != 2 || options.width <= 0 ||
+                options.height <= 0) {
+                Fail("--size wants WxH, got " + v);
+            }
+        } else if (arg == "--click") {
+            const std::string v = value();
+            float x = 0.0f;
+            float y = 0.0f;
+            long frame = 0;
+            if (std::sscanf(v.c_str(), "%f,%f@%ld", &x, &y, &frame) != 3) {
+                Fail("--click wants X,Y@FRAME, got " + v);
+            }
+            options.clicks.push_back({wb::Vec2(x, y), frame});
+        } else if (arg == "--key") {
+            const std::string v = value();
+            const auto at = v.find('@');
+            long from = 0;
+            long to = 0;
+            if (at == std::string::npos || std::sscanf(v.c_str() + at + 1, "%ld-%ld", &from, &to) != 2) {
+                Fail("--key wants NAME@FROM-TO, got " + v);
+            }
+            options.keys.push_back({KeyByName(std::string_view(v).substr(0, at)), from, to});
         } else if (arg == "--help" || arg == "-h") {
-            std::puts("worldbreaker [--headless] [--frames N]");
+            std::fputs(kUsage.data(), stdout);
             std::exit(0);
         } else {
-            std::fprintf(stderr, "worldbreaker: unknown option %s (try --help)\n", argv[i]);
-            std::exit(2);
+            Fail("unknown option " + std::string(arg));
         }
     }
+    if (!options.screenshot.empty() && options.headless) {
+        Fail("--screenshot needs a window; drop --headless (use xvfb-run without a display)");
+    }
     return options;
+}
+
+template <class P>
+void ScheduleScript(P& platform, const Options& options) {
+    for (const ScriptedClick& click : options.clicks) {
+        platform.Schedule(click.frame, [p = click.position](wb::InputState& in) { in.PointerDown(0, p); });
+        platform.Schedule(click.frame + 1, [p = click.position](wb::InputState& in) { in.PointerUp(0, p); });
+    }
+    for (const ScriptedKey& key : options.keys) {
+        platform.Schedule(key.from, [k = key.key](wb::InputState& in) { in.KeyEvent(k, true); });
+        platform.Schedule(key.to, [k = key.key](wb::InputState& in) { in.KeyEvent(k, false); });
+    }
+}
+
+void WriteScreenshot(const wb::RenderSystem& renderer, const std::string& path) {
+    const auto& shot = renderer.Screenshot();
+    if (shot.rgba.empty()) {
+        throw std::runtime_error("no frame was captured for the screenshot");
+    }
+    const std::vector<uint8_t> png = wb::EncodePng(shot.width, shot.height, shot.rgba);
+    const std::filesystem::path file(path);
+    if (file.has_parent_path()) {
+        std::filesystem::create_directories(file.parent_path());
+    }
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    if (!out) {
+        throw std::runtime_error("could not write " + path);
+    }
+    wb::Log::Info("Screenshot " + std::to_string(shot.width) + "x" + std::to_string(shot.height) +
+                  " written to " + path);
 }
 
 }  // namespace
@@ -40,14 +161,51 @@ Options Parse(int argc, char** argv) {
 int main(int argc, char** argv) {
     const Options options = Parse(argc, argv);
     try {
-        if (!options.headless) {
-            wb::Log::Info("The game window is not built yet: running the headless frame loop instead.");
+        std::unique_ptr<wb::Platform> platform;
+        if (options.headless) {
+            wb::HeadlessSettings settings;
+            settings.screenSize =
+                wb::Vec2(static_cast<float>(options.width), static_cast<float>(options.height));
+            settings.safeArea = {0.0f, 0.0f, settings.screenSize.x, settings.screenSize.y};
+            auto headless = std::make_unique<wb::HeadlessPlatform>(settings);
+            ScheduleScript(*headless, options);
+            platform = std::move(headless);
+        } else {
+            wb::SdlSettings settings;
+            settings.width = options.width;
+            settings.height = options.height;
+            settings.fullscreen = options.fullscreen;
+            // Automated runs must not wait for the display's refresh.
+            settings.vsync = options.screenshot.empty() && options.frames < 0;
+            auto window = std::make_unique<wb::SdlPlatform>(settings);
+            ScheduleScript(*window, options);
+            platform = std::move(window);
         }
-        wb::Engine engine(std::make_unique<wb::HeadlessPlatform>());
-        const long frames = options.frames >= 0 ? options.frames : 600;
-        engine.Run(frames);
-        wb::Log::Info("Ran " + std::to_string(engine.time.frameCount) + " frames headless (" +
-                      std::to_string(engine.time.time) + " s of game time).");
+        wb::Engine engine(std::move(platform));
+        auto& renderer = engine.AddSystem<wb::RenderSystem>(!options.headless);
+        if (!options.headless && (!options.screenshot.empty() || options.frames >= 0)) {
+            // Scripted window runs pace themselves (vsync is off) so frame counts mean the same time.
+            engine.time.targetFrameRate = 60;
+        }
+        if (options.sandbox) {
+            wb::BuildSandbox(engine);
+        }
+        long frames = options.frames;
+        if (frames < 0 && (options.headless || !options.screenshot.empty())) {
+            frames = options.headless ? 600 : 60;
+        }
+        for (long i = 0; (frames < 0 || i < frames) && !engine.QuitRequested(); ++i) {
+            if (!options.screenshot.empty() && i == frames - 1) {
+                renderer.RequestScreenshot();
+            }
+            engine.Frame();
+        }
+        if (!options.screenshot.empty()) {
+            WriteScreenshot(renderer, options.screenshot);
+        }
+        wb::Log::Info("Ran " + std::to_string(engine.time.frameCount) + " frames" +
+                      (options.headless ? " headless" : "") + " (" + std::to_string(engine.time.time) +
+                      " s of game time).");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "worldbreaker: %s\n", error.what());
         return 1;

@@ -125,63 +125,55 @@ void RoutineScheduler::StopAll(const Behaviour& owner) {
     Compact();
 }
 
-void RoutineScheduler::ResumeFrame() {
-    ++passDepth_;
+bool RoutineScheduler::ReadyThisFrame(const RoutineState& state) const {
+    if (state.suspendedFrame >= time_.frameCount) {
+        return false;  // it suspended during this frame
+    }
+    switch (state.wait) {
+        case WaitKind::NextFrame:
+            return true;
+        case WaitKind::GameTime:
+            return time_.time + kTimeEpsilon >= state.wakeAt;
+        case WaitKind::RealTime:
+            return time_.realtimeSinceStartup + kTimeEpsilon >= state.wakeAt;
+        case WaitKind::Until:
+            return !state.until || state.until();
+        case WaitKind::EndOfFrame:
+        case WaitKind::None:
+            break;
+    }
+    return false;
+}
+
+void RoutineScheduler::ResumePass(bool endOfFrame) {
+    // Routines started during the pass wait for the next one; the list is compacted only after it.
+    struct Pass {
+        RoutineScheduler& scheduler;
+        explicit Pass(RoutineScheduler& s) : scheduler(s) { ++scheduler.passDepth_; }
+        ~Pass() {
+            --scheduler.passDepth_;
+            scheduler.Compact();
+        }
+    } pass(*this);
     const size_t count = routines_.size();
     for (size_t i = 0; i < count; ++i) {
         std::shared_ptr<RoutineState> state = routines_[i];
-        if (state->finished || state->running || state->suspendedFrame >= time_.frameCount) {
+        if (state->finished || state->running) {
             continue;
         }
-        bool ready = false;
-        switch (state->wait) {
-            case WaitKind::NextFrame:
-                ready = true;
-                break;
-            case WaitKind::GameTime:
-                ready = time_.time + kTimeEpsilon >= state->wakeAt;
-                break;
-            case WaitKind::RealTime:
-                ready = time_.realtimeSinceStartup + kTimeEpsilon >= state->wakeAt;
-                break;
-            case WaitKind::Until:
-                ready = !state->until || state->until();
-                break;
-            case WaitKind::EndOfFrame:
-            case WaitKind::None:
-                break;
-        }
+        const bool ready = endOfFrame ? state->wait == WaitKind::EndOfFrame : ReadyThisFrame(*state);
         if (ready) {
-            try {
-                Resume(state);
-            } catch (...) {
-                --passDepth_;
-                Compact();
-                throw;
-            }
+            Resume(state);
         }
     }
-    --passDepth_;
-    Compact();
+}
+
+void RoutineScheduler::ResumeFrame() {
+    ResumePass(false);
 }
 
 void RoutineScheduler::ResumeEndOfFrame() {
-    ++passDepth_;
-    const size_t count = routines_.size();
-    for (size_t i = 0; i < count; ++i) {
-        std::shared_ptr<RoutineState> state = routines_[i];
-        if (!state->finished && !state->running && state->wait == WaitKind::EndOfFrame) {
-            try {
-                Resume(state);
-            } catch (...) {
-                --passDepth_;
-                Compact();
-                throw;
-            }
-        }
-    }
-    --passDepth_;
-    Compact();
+    ResumePass(true);
 }
 
 void RoutineScheduler::Compact() {

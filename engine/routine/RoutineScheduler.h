@@ -54,6 +54,8 @@ class RoutineScheduler : public NodeLifecycleListener {
 
   private:
     void Resume(const std::shared_ptr<RoutineState>& state);
+    void ResumePass(bool endOfFrame);
+    bool ReadyThisFrame(const RoutineState& state) const;
     void Finish(RoutineState& state);
     void Compact();
 

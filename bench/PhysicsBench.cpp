@@ -1,0 +1,141 @@
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/SphereFieldCollider.h"
+#include "engine/platform/HeadlessPlatform.h"
+
+namespace wb {
+namespace {
+
+constexpr int kPlanetLayer = 8;
+constexpr int kShieldLayer = 9;
+constexpr int kWeaponLayer = 10;
+
+/// The planet (radius 8, with a dozen craters) and three shields on kinematic ships around it.
+SphereFieldCollider& BuildPlanetAndShields(Engine& engine) {
+    Node& planetNode = engine.world.CreateNode("Planet");
+    planetNode.layer = kPlanetLayer;
+    auto& planet = planetNode.AddComponent<SphereFieldCollider>();
+    for (int i = 0; i < 12; ++i) {
+        planet.Carve(Random::OnUnitSphere() * 8.0f, Random::Range(0.5f, 1.5f));
+    }
+    const Vec3 shieldDirections[] = {{0.0f, 0.0f, -1.0f}, {1.0f, 0.5f, 0.0f}, {-0.5f, 1.0f, 0.5f}};
+    for (const Vec3 dir : shieldDirections) {
+        Node& ship = engine.world.CreateNode("ShieldShip");
+        ship.AddComponent<Rigidbody>().isKinematic = true;
+        ship.SetPositionAndRotation(glm::normalize(dir) * 10.0f, LookRotation(-dir));
+        Node& shield = ship.CreateChild("Shield");
+        shield.tag = "shield";
+        shield.layer = kShieldLayer;
+        shield.AddComponent<BoxCollider>().size = {4.0f, 3.0f, 0.05f};
+    }
+    return planet;
+}
+
+// One physics step of 200 bodies around the planet and three shields: 150 velocity-driven bodies pulled
+// toward the centre (some orbit, some land and rest on the planet or a shield) and 50 kinematic ones
+// moved along circles between steps, as tweens move them.
+void BM_PhysicsStep200Bodies(benchmark::State& state) {
+    Log::SetQuiet(true);
+    Random::InitState(7);
+    Engine engine(std::make_unique<HeadlessPlatform>());
+    PhysicsWorld& physics = Physics();
+    BuildPlanetAndShields(engine);
+    std::vector<Rigidbody*> dynamic;
+    std::vector<Node*> kinematic;
+    for (int i = 0; i < 200; ++i) {
+        Node& n = engine.world.CreateNode("Body");
+        n.layer = kWeaponLayer;
+        const Vec3 dir = Random::OnUnitSphere();
+        const float r = Random::Range(9.0f, 14.0f);
+        n.localPosition = dir * r;
+        if (i % 3 == 0) {
+            auto& capsule = n.AddComponent<CapsuleCollider>();
+            capsule.radius = 0.15f;
+            capsule.height = 0.8f;
+            capsule.direction = 2;
+        } else {
+            n.AddComponent<SphereCollider>().radius = Random::Range(0.1f, 0.3f);
+        }
+        auto& rb = n.AddComponent<Rigidbody>();
+        if (i < 150) {
+            // Roughly circular orbits under a pull of 2.5, some of them low enough to land.
+            const Vec3 tangent = SafeNormalize(glm::cross(dir, Random::OnUnitSphere()));
+            rb.velocity = tangent * std::sqrt(2.5f * r) * Random::Range(0.6f, 1.1f);
+            rb.angularVelocity = Random::OnUnitSphere() * 2.0f;
+            dynamic.push_back(&rb);
+        } else {
+            rb.isKinematic = true;
+            kinematic.push_back(&n);
+        }
+    }
+    physics.IgnoreLayerCollision(kWeaponLayer, kWeaponLayer);
+    float angle = 0.0f;
+    for (auto _ : state) {
+        angle += 0.02f;
+        for (Rigidbody* rb : dynamic) {
+            rb->AddForce(SafeNormalize(rb->Position()) * -2.5f);
+        }
+        for (size_t i = 0; i < kinematic.size(); ++i) {
+            const float a = angle * (1.0f + 0.01f * static_cast<float>(i)) + static_cast<float>(i);
+            kinematic[i]->localPosition = Vec3{std::cos(a), 0.3f * std::sin(a * 0.7f), std::sin(a)} *
+                                          (8.5f + 0.1f * static_cast<float>(i % 40));
+        }
+        physics.FixedStep(0.02f);
+    }
+    int landed = 0;
+    for (const Rigidbody* rb : dynamic) {
+        landed += glm::length(rb->Position()) < 8.6f ? 1 : 0;
+    }
+    state.counters["landedOnPlanet"] = static_cast<double>(landed);
+}
+BENCHMARK(BM_PhysicsStep200Bodies)->Unit(benchmark::kMicrosecond);
+
+// 10,000 rays from a shell of radius 20 around the planet toward points inside it, against the planet
+// and shield layers.
+void BM_Raycast10k(benchmark::State& state) {
+    Log::SetQuiet(true);
+    Random::InitState(11);
+    Engine engine(std::make_unique<HeadlessPlatform>());
+    PhysicsWorld& physics = Physics();
+    SphereFieldCollider& planet = BuildPlanetAndShields(engine);
+    struct Ray {
+        Vec3 origin;
+        Vec3 direction;
+    };
+    std::vector<Ray> rays;
+    for (int i = 0; i < 10000; ++i) {
+        const Vec3 origin = Random::OnUnitSphere() * 20.0f;
+        rays.push_back({origin, glm::normalize(Random::InsideUnitSphere() * 6.0f - origin)});
+    }
+    const uint32_t mask = (1u << kPlanetLayer) | (1u << kShieldLayer);
+    int hits = 0;
+    float worstPlanetError = 0.0f;
+    for (auto _ : state) {
+        hits = 0;
+        for (const Ray& ray : rays) {
+            const auto hit = physics.Raycast(ray.origin, ray.direction, 200.0f, mask);
+            hits += hit ? 1 : 0;
+            benchmark::DoNotOptimize(hit);
+        }
+    }
+    for (const Ray& ray : rays) {
+        if (const auto hit = physics.Raycast(ray.origin, ray.direction, 200.0f, 1u << kPlanetLayer)) {
+            worstPlanetError = std::max(worstPlanetError, std::abs(planet.ValueAt(hit->point)));
+        }
+    }
+    state.counters["hits"] = static_cast<double>(hits);
+    state.counters["worstSurfaceError"] = worstPlanetError;
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(rays.size()));
+}
+BENCHMARK(BM_Raycast10k)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace wb

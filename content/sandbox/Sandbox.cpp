@@ -1,0 +1,168 @@
+#include "content/sandbox/Sandbox.h"
+
+#include "content/sandbox/SandboxController.h"
+#include "content/sandbox/SandboxPlanet.h"
+#include "engine/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TrailRenderer.h"
+#include "game/util/AutoClearTrail.h"
+#include "game/util/MyParticle.h"
+#include "game/util/MySpawnParticle.h"
+
+namespace wb {
+namespace {
+
+MaterialPtr ParticleMaterial(std::string_view shader, Color tint) {
+    auto material = std::make_shared<Material>(shader);
+    material->SetColor("_TintColor", tint);
+    return material;
+}
+
+void BuildScene(World& world, const SandboxOptions& options) {
+    auto sky = std::make_shared<Material>(shaders::kSkyNebula);
+    sky->SetColor("_Color", Color(0.35f, 0.12f, 0.55f, 1.0f));
+    sky->SetColor("_TintColor", Color(0.08f, 0.35f, 0.6f, 1.0f));
+    sky->SetFloat("_Exposure", 1.0f);
+    sky->SetFloat("_Seed", 3.0f);
+    sky->SetFloat("_StarDensity", 1.0f);
+    RenderSettings::skybox = sky;
+    RenderSettings::ambientLight = Color(0.07f, 0.075f, 0.1f, 1.0f);
+
+    Node& sun = world.CreateNode("Directional Light");
+    sun.SetRotation(LookRotation(glm::normalize(Vec3(0.55f, -0.35f, 0.75f))));
+    Light& light = sun.AddComponent<Light>();
+    light.color = Color(1.0f, 0.95f, 0.88f, 1.0f);
+    light.intensity = 1.35f;
+
+    Node& planet = world.CreateNode("Planet");
+    auto& body = planet.AddComponent<sandbox::SandboxPlanet>();
+    body.voxelDepth = options.voxelDepth;
+    body.skinWidth = options.skinWidth;
+
+    // Explosion effects: additive fire and alpha smoke, emitted in bursts where a click lands.
+    Node& fire = world.CreateNode("Fire");
+    auto& fireSystem = fire.AddComponent<ParticleSystem>();
+    fireSystem.main.playOnAwake = false;
+    fireSystem.main.startLifetime = 0.7f;
+    fireSystem.main.startSpeed = 2.2f;
+    fireSystem.main.startSize = 0.9f;
+    fireSystem.main.startColor = Color(1.0f, 0.6f, 0.2f, 1.0f);
+    fireSystem.main.maxParticles = 2000;
+    fireSystem.shape.shapeType = ParticleSystem::ShapeType::Hemisphere;
+    fireSystem.shape.radius = 0.6f;
+    fireSystem.overLifetime.endColor = Color(0.8f, 0.2f, 0.05f, 0.0f);
+    fireSystem.overLifetime.endSize = 1.8f;
+    fireSystem.material = ParticleMaterial(shaders::kParticlesAdditive, Color(0.7f, 0.45f, 0.25f, 0.6f));
+
+    Node& smoke = world.CreateNode("Smoke");
+    auto& smokeSystem = smoke.AddComponent<ParticleSystem>();
+    smokeSystem.main.playOnAwake = false;
+    smokeSystem.main.startLifetime = 2.5f;
+    smokeSystem.main.startSpeed = 1.0f;
+    smokeSystem.main.startSize = 1.0f;
+    smokeSystem.main.startColor = Color(0.25f, 0.23f, 0.22f, 0.7f);
+    smokeSystem.shape.shapeType = ParticleSystem::ShapeType::Hemisphere;
+    smokeSystem.shape.radius = 0.8f;
+    smokeSystem.overLifetime.endColor = Color(0.5f, 0.5f, 0.5f, 0.0f);
+    smokeSystem.overLifetime.endSize = 2.6f;
+    smokeSystem.material = ParticleMaterial(shaders::kParticlesAlpha, Color(0.5f));
+
+    // Debris: a burning chunk with a smoke plume and a glowing trail that drifts out of the crater and
+    // returns itself to its pool when its plume's lifetime is over.
+    auto debrisTemplate = std::make_shared<Template>("Debris");
+    Node& chunk = debrisTemplate->Root();
+    auto& plume = chunk.AddComponent<ParticleSystem>();
+    plume.main.startLifetime = 0.8f;
+    plume.main.startSpeed = 0.3f;
+    plume.main.startSize = 0.35f;
+    plume.main.startColor = Color(1.0f, 0.55f, 0.2f, 0.9f);
+    plume.emission.rateOverTime = 40.0f;
+    plume.shape.shapeType = ParticleSystem::ShapeType::Sphere;
+    plume.shape.radius = 0.05f;
+    plume.overLifetime.endColor = Color(0.4f, 0.1f, 0.05f, 0.0f);
+    plume.overLifetime.endSize = 2.5f;
+    plume.material = ParticleMaterial(shaders::kParticlesAdditive, Color(0.6f, 0.45f, 0.3f, 0.5f));
+    auto& streak = chunk.AddComponent<TrailRenderer>();
+    streak.time = 0.35f;
+    streak.startWidth = 0.18f;
+    streak.endWidth = 0.0f;
+    streak.startColor = Color(1.0f, 0.7f, 0.3f, 1.0f);
+    streak.endColor = Color(1.0f, 0.2f, 0.05f, 0.0f);
+    streak.minVertexDistance = 0.05f;
+    streak.material = ParticleMaterial(shaders::kParticlesAdditive, Color(0.5f));
+    chunk.AddComponent<AutoClearTrail>();
+    auto& drift = chunk.AddComponent<MyParticle>();
+    drift.minSpeed = 5.0f;
+    drift.maxSpeed = 9.0f;
+
+    Node& debrisEmitter = world.CreateNode("DebrisEmitter");
+    debrisEmitter.CreateChild("SpawnPoint");
+    auto& disc = debrisEmitter.AddComponent<ParticleSystem>();  // only its shape radius is used
+    disc.main.playOnAwake = false;
+    disc.emission.enabled = false;
+    disc.shape.radius = 0.7f;
+    auto& spawner = debrisEmitter.AddComponent<MySpawnParticle>();
+    spawner.particlePrefab = debrisTemplate;
+    spawner.minEmision = 6;
+    spawner.maxEmision = 10;
+
+    Node& sparks = world.CreateNode("LaserSparks");
+    auto& sparkSystem = sparks.AddComponent<ParticleSystem>();
+    sparkSystem.main.playOnAwake = false;
+    sparkSystem.main.startLifetime = 0.45f;
+    sparkSystem.main.startSpeed = 6.0f;
+    sparkSystem.main.startSize = 0.35f;
+    sparkSystem.main.gravityModifier = 0.0f;
+    sparkSystem.main.startColor = Color(1.0f, 0.8f, 0.4f, 1.0f);
+    sparkSystem.emission.rateOverTime = 160.0f;
+    sparkSystem.shape.shapeType = ParticleSystem::ShapeType::Cone;
+    sparkSystem.shape.angle = 50.0f;
+    sparkSystem.shape.radius = 0.2f;
+    sparkSystem.overLifetime.endColor = Color(1.0f, 0.3f, 0.05f, 0.0f);
+    sparkSystem.overLifetime.endSize = 0.3f;
+    sparkSystem.material = ParticleMaterial(shaders::kParticlesAdditive, Color(0.8f, 0.6f, 0.4f, 0.8f));
+
+    // The laser: a wide orange glow and a thin white-hot core, both additive.
+    auto beamMaterial = ParticleMaterial(shaders::kParticlesAdditive, Color(0.5f));
+    Node& glow = world.CreateNode("LaserGlow");
+    auto& glowLine = glow.AddComponent<LineRenderer>();
+    glowLine.material = beamMaterial;
+    glowLine.startWidth = 1.1f;
+    glowLine.endWidth = 0.9f;
+    glowLine.startColor = Color(1.0f, 0.25f, 0.05f, 0.8f);
+    glowLine.endColor = Color(1.0f, 0.35f, 0.1f, 1.0f);
+    Node& core = world.CreateNode("LaserCore");
+    auto& coreLine = core.AddComponent<LineRenderer>();
+    coreLine.material = beamMaterial;
+    coreLine.startWidth = 0.3f;
+    coreLine.endWidth = 0.25f;
+    coreLine.startColor = Color(1.0f, 0.9f, 0.7f, 1.0f);
+    coreLine.endColor = Color(1.0f, 1.0f, 0.9f, 1.0f);
+
+    Node& cameraNode = world.CreateNode("Main Camera");
+    cameraNode.tag = "MainCamera";
+    auto& camera = cameraNode.AddComponent<Camera>();
+    camera.fieldOfView = 30.0f;
+    camera.nearClipPlane = 0.5f;
+    camera.farClipPlane = 500.0f;
+    auto& controller = cameraNode.AddComponent<sandbox::SandboxController>();
+    controller.planet = planet.Ref();
+    controller.beamCore = core.Ref();
+    controller.beamGlow = glow.Ref();
+    controller.sparks = sparks.Ref();
+    controller.fire = fire.Ref();
+    controller.smoke = smoke.Ref();
+    controller.debris = debrisEmitter.Ref();
+}
+
+}  // namespace
+
+void BuildSandbox(Engine& engine, SandboxOptions options) {
+    engine.world.RegisterScene("Sandbox", [options](World& world) { BuildScene(world, options); });
+    engine.world.LoadScene("Sandbox");
+}
+
+}  // namespace wb

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/Node.h"
+
+namespace wb {
+class Camera;
+class LineRenderer;
+class ParticleSystem;
+}  // namespace wb
+
+namespace wb::sandbox {
+
+class SandboxPlanet;
+
+/// The sandbox's input: drag to orbit the camera around the planet, click to blast a crater, hold Space
+/// for a laser that burns a trench under the pointer, R to reset the planet, F11 for full screen, Escape
+/// to quit.
+class SandboxController : public Cloneable<SandboxController, Behaviour> {
+  public:
+    float distance = 41.0f;
+    float yawDegrees = 0.0f;
+    float pitchDegrees = 10.0f;
+    float craterRadius = 1.1f;
+    float burnRadius = 0.45f;
+    /// The beam burns every this many frames.
+    int burnEveryFrames = 6;
+
+    SandboxController() = default;
+    SandboxController(const SandboxController& other) = default;
+
+    NodeRef planet;
+    NodeRef beamCore;
+    NodeRef beamGlow;
+    NodeRef sparks;
+    NodeRef fire;
+    NodeRef smoke;
+    /// Throws burning debris out of a fresh crater (pooled drifting particles with trails).
+    NodeRef debris;
+
+    void Start() override;
+    void Update() override;
+
+  private:
+    void PlaceCamera();
+    void UpdateLaser(Camera& camera, SandboxPlanet& body);
+
+    Vec2 pressPosition_{0.0f};
+    bool dragging_ = false;
+    int burnFrame_ = 0;
+};
+
+}  // namespace wb::sandbox

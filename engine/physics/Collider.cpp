@@ -1,0 +1,108 @@
+#include "engine/physics/Collider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/Node.h"
+
+namespace wb {
+namespace {
+
+struct Placement {
+    Vec3 centre;
+    Quat rotation;
+    Vec3 scale;  // lengths of the node's world axes
+};
+
+Placement Place(const Node& node, Vec3 center) {
+    const Mat4 m = node.LocalToWorld();
+    Placement p;
+    p.centre = Vec3(m * Vec4(center, 1.0f));
+    p.scale = Vec3(glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2])));
+    if (p.scale.x > 0.0f && p.scale.y > 0.0f && p.scale.z > 0.0f && glm::determinant(Mat3(m)) > 0.0f) {
+        // One walk up the parents: the rotation comes from the matrix's normalised axes.
+        p.rotation = glm::normalize(
+            glm::quat_cast(Mat3(Vec3(m[0]) / p.scale.x, Vec3(m[1]) / p.scale.y, Vec3(m[2]) / p.scale.z)));
+    } else {
+        p.rotation = node.Rotation();
+    }
+    return p;
+}
+
+}  // namespace
+
+Rigidbody* Collider::AttachedRigidbody() const {
+    for (const Node* n = &GetNode(); n != nullptr; n = n->Parent()) {
+        for (int i = 0; i < n->ComponentCount(); ++i) {
+            if (auto* body = dynamic_cast<Rigidbody*>(n->ComponentAt(i));
+                body != nullptr && body->IsActiveAndEnabled()) {
+                return body;
+            }
+        }
+    }
+    return nullptr;
+}
+
+const std::string& Collider::Tag() const {
+    return GetNode().tag;
+}
+
+int Collider::Layer() const {
+    return std::clamp(GetNode().layer, 0, 31);
+}
+
+void Collider::OnEnable() {
+    // A world without an engine (a bare scene-graph test) has no physics to take part in.
+    if (PhysicsWorld::TryCurrent() != nullptr || Engine::TryGet() != nullptr) {
+        Physics().Register(*this);
+    }
+}
+
+void Collider::OnDisable() {
+    // The engine may be tearing down, with the physics world already gone.
+    if (PhysicsWorld* world = PhysicsWorld::TryCurrent()) {
+        world->Unregister(*this);
+    }
+}
+
+std::optional<physics::WorldShape> SphereCollider::ComputeWorldShape() const {
+    const Placement p = Place(GetNode(), center);
+    physics::WorldShape s;
+    s.kind = physics::ShapeKind::Sphere;
+    s.centre = p.centre;
+    s.rotation = p.rotation;
+    s.radius = std::abs(radius) * std::max({p.scale.x, p.scale.y, p.scale.z});
+    return s;
+}
+
+std::optional<physics::WorldShape> BoxCollider::ComputeWorldShape() const {
+    const Placement p = Place(GetNode(), center);
+    physics::WorldShape s;
+    s.kind = physics::ShapeKind::Box;
+    s.centre = p.centre;
+    s.rotation = p.rotation;
+    s.halfExtents = glm::abs(size) * 0.5f * p.scale;
+    return s;
+}
+
+std::optional<physics::WorldShape> CapsuleCollider::ComputeWorldShape() const {
+    const Placement p = Place(GetNode(), center);
+    const int axis = std::clamp(direction, 0, 2);
+    float across = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        if (i != axis) {
+            across = std::max(across, p.scale[i]);
+        }
+    }
+    physics::WorldShape s;
+    s.kind = physics::ShapeKind::Capsule;
+    s.centre = p.centre;
+    s.rotation = p.rotation;
+    s.axis = axis;
+    s.radius = std::abs(radius) * across;
+    s.halfHeight = std::max(0.0f, std::abs(height) * p.scale[axis] * 0.5f - s.radius);
+    return s;
+}
+
+}  // namespace wb

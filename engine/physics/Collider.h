@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/physics/Shapes.h"
+#include "engine/scene/Component.h"
+
+namespace wb {
+
+class FieldCollider;
+class PhysicsWorld;
+class Rigidbody;
+
+/// Base of every collider. Its node gives it the tag and the layer (0..31); a trigger reports entries
+/// (`OnTriggerEnter`) instead of contacts and blocks nothing. A collider moves with the nearest active
+/// `Rigidbody` on its node or an ancestor; without one it is static (it may still be moved by code or
+/// tweens, and bodies are swept against that motion).
+class Collider : public Component {
+  public:
+    bool isTrigger = false;
+
+    /// The body this collider moves with, or nullptr.
+    Rigidbody* AttachedRigidbody() const;
+    const std::string& Tag() const;
+    int Layer() const;
+
+    /// The shape in world space at the node's current pose (nullopt for a density field).
+    virtual std::optional<physics::WorldShape> ComputeWorldShape() const = 0;
+    virtual const FieldCollider* AsField() const { return nullptr; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+  protected:
+    Collider() = default;
+    /// Settings only; the copy starts with no motion history.
+    Collider(const Collider& other) : Component(other), isTrigger(other.isTrigger) {}
+
+  private:
+    friend class PhysicsWorld;
+    uint32_t id_ = 0;  // new on every enable, so a pooled collider starts with no remembered contacts
+    bool hasPrevious_ = false;
+    physics::WorldShape previous_;  // pose at the end of the last step: the start of this step's sweep
+};
+
+/// A sphere of `radius` around `center` (node space); the radius scales with the largest axis scale.
+class SphereCollider : public Cloneable<SphereCollider, Collider> {
+  public:
+    Vec3 center{0.0f};
+    float radius = 0.5f;
+    std::optional<physics::WorldShape> ComputeWorldShape() const override;
+};
+
+/// A box of `size` around `center`, in node space (so it turns and scales with the node).
+class BoxCollider : public Cloneable<BoxCollider, Collider> {
+  public:
+    Vec3 center{0.0f};
+    Vec3 size{1.0f};
+    std::optional<physics::WorldShape> ComputeWorldShape() const override;
+};
+
+/// A capsule along local axis `direction` (0 x, 1 y, 2 z) of total `height` (caps included).
+class CapsuleCollider : public Cloneable<CapsuleCollider, Collider> {
+  public:
+    Vec3 center{0.0f};
+    float radius = 0.5f;
+    float height = 2.0f;
+    int direction = 1;
+    std::optional<physics::WorldShape> ComputeWorldShape() const override;
+};
+
+}  // namespace wb

@@ -1,0 +1,46 @@
+#include "engine/physics/Rigidbody.h"
+
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/Node.h"
+
+namespace wb {
+
+void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
+    const float inverseMass = mass > 0.0f ? 1.0f / mass : 0.0f;
+    switch (mode) {
+        case ForceMode::Force:
+            accumulatedAcceleration_ += force * inverseMass;
+            break;
+        case ForceMode::Acceleration:
+            accumulatedAcceleration_ += force;
+            break;
+        case ForceMode::Impulse:
+            accumulatedVelocityChange_ += force * inverseMass;
+            break;
+        case ForceMode::VelocityChange:
+            accumulatedVelocityChange_ += force;
+            break;
+    }
+}
+
+Vec3 Rigidbody::Position() const {
+    return GetNode().Position();
+}
+
+void Rigidbody::OnEnable() {
+    if (PhysicsWorld::TryCurrent() != nullptr || Engine::TryGet() != nullptr) {
+        Physics().Register(*this);
+    }
+}
+
+void Rigidbody::OnDisable() {
+    velocity = Vec3{0.0f};
+    angularVelocity = Vec3{0.0f};
+    accumulatedAcceleration_ = Vec3{0.0f};
+    accumulatedVelocityChange_ = Vec3{0.0f};
+    if (PhysicsWorld* world = PhysicsWorld::TryCurrent()) {
+        world->Unregister(*this);
+    }
+}
+
+}  // namespace wb

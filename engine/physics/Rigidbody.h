@@ -1,0 +1,58 @@
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/scene/Component.h"
+
+namespace wb {
+
+enum class ForceMode {
+    Force,          // mass-scaled, over the step (continuous)
+    Acceleration,   // over the step, ignores mass
+    Impulse,        // mass-scaled, at once
+    VelocityChange  // at once, ignores mass
+};
+
+/// A physics body: the step moves its node by `velocity` and turns it by `angularVelocity`, and its
+/// colliders (on its node and below) are swept so that it cannot pass through anything between steps.
+/// A kinematic body is moved by tweens or code instead; the step sweeps it from its last pose to the
+/// current one and reports what it touched on the way.
+class Rigidbody : public Cloneable<Rigidbody> {
+  public:
+    Rigidbody() = default;
+    /// Settings only; the copy starts at rest.
+    Rigidbody(const Rigidbody& other)
+        : Cloneable(other),
+          mass(other.mass),
+          drag(other.drag),
+          angularDrag(other.angularDrag),
+          useGravity(other.useGravity),
+          isKinematic(other.isKinematic) {}
+
+    /// Units per second, world space.
+    Vec3 velocity{0.0f};
+    /// Radians per second about a world axis (length = rate).
+    Vec3 angularVelocity{0.0f};
+    float mass = 1.0f;
+    /// Share of the velocity lost per second.
+    float drag = 0.0f;
+    float angularDrag = 0.05f;
+    /// Off by default: nothing in this game falls; a planet's pull is a force its behaviour adds.
+    bool useGravity = false;
+    bool isKinematic = false;
+
+    /// Applied at the next step; a Force or Acceleration lasts for that step only (add it every frame).
+    void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
+    Vec3 Position() const;
+
+    void OnEnable() override;
+    /// Leaving the world stops the body, so a pooled copy comes back at rest.
+    void OnDisable() override;
+
+  private:
+    friend class PhysicsWorld;
+    Vec3 accumulatedAcceleration_{0.0f};    // applied over the next step
+    Vec3 accumulatedVelocityChange_{0.0f};  // applied at once at the next step
+    int stepIndex_ = -1;                    // this step's motion record
+};
+
+}  // namespace wb

@@ -1,0 +1,91 @@
+#include "engine/render/Camera.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/Engine.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/scene/Node.h"
+
+namespace wb {
+
+Camera* Camera::main() {
+    Camera* first = nullptr;
+    for (Camera* camera : RenderWorld::Get().cameras) {
+        if (camera->GetNode().tag == "MainCamera") {
+            return camera;
+        }
+        if (first == nullptr) {
+            first = camera;
+        }
+    }
+    return first;
+}
+
+int Camera::PixelWidth() const {
+    if (targetTexture) {
+        return targetTexture->Width();
+    }
+    Engine* engine = Engine::TryGet();
+    return engine != nullptr ? static_cast<int>(engine->GetPlatform().ScreenSize().x) : 1;
+}
+
+int Camera::PixelHeight() const {
+    if (targetTexture) {
+        return targetTexture->Height();
+    }
+    Engine* engine = Engine::TryGet();
+    return engine != nullptr ? static_cast<int>(engine->GetPlatform().ScreenSize().y) : 1;
+}
+
+float Camera::Aspect() const {
+    return static_cast<float>(std::max(PixelWidth(), 1)) / static_cast<float>(std::max(PixelHeight(), 1));
+}
+
+Mat4 Camera::WorldToCameraMatrix() const {
+    const Node& node = GetNode();
+    // Scale never reaches the view: only the camera's pose counts.
+    const Mat4 cameraToWorld = TRS(node.Position(), node.Rotation(), Vec3(1.0f));
+    const Mat4 flipZ = glm::scale(Mat4(1.0f), Vec3(1.0f, 1.0f, -1.0f));
+    return flipZ * glm::inverse(cameraToWorld);
+}
+
+Mat4 Camera::ProjectionMatrix() const {
+    return glm::perspective(glm::radians(fieldOfView), Aspect(), nearClipPlane, farClipPlane);
+}
+
+Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
+    const float tanHalf = glm::tan(glm::radians(fieldOfView) * 0.5f);
+    const float ndcX = screen.x / static_cast<float>(PixelWidth()) * 2.0f - 1.0f;
+    const float ndcY = screen.y / static_cast<float>(PixelHeight()) * 2.0f - 1.0f;
+    const Vec3 local(ndcX * tanHalf * Aspect() * screen.z, ndcY * tanHalf * screen.z, screen.z);
+    const Node& node = GetNode();
+    return node.Position() + node.Rotation() * local;
+}
+
+Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
+    const Node& node = GetNode();
+    const Vec3 local = glm::inverse(node.Rotation()) * (world - node.Position());
+    const float tanHalf = glm::tan(glm::radians(fieldOfView) * 0.5f);
+    if (glm::abs(local.z) < 1e-12f) {
+        return Vec3(0.0f, 0.0f, local.z);
+    }
+    const float ndcX = local.x / (local.z * tanHalf * Aspect());
+    const float ndcY = local.y / (local.z * tanHalf);
+    return Vec3((ndcX + 1.0f) * 0.5f * static_cast<float>(PixelWidth()),
+                (ndcY + 1.0f) * 0.5f * static_cast<float>(PixelHeight()), local.z);
+}
+
+Ray Camera::ScreenPointToRay(Vec2 screen) const {
+    const Vec3 nearPoint = ScreenToWorldPoint(Vec3(screen, nearClipPlane));
+    const Vec3 farPoint = ScreenToWorldPoint(Vec3(screen, nearClipPlane + 1.0f));
+    return Ray{nearPoint, glm::normalize(farPoint - nearPoint)};
+}
+
+void Camera::OnEnable() {
+    RenderWorld::Get().Add(RenderWorld::Get().cameras, this);
+}
+void Camera::OnDisable() {
+    RenderWorld::Get().Remove(RenderWorld::Get().cameras, this);
+}
+
+}  // namespace wb

@@ -1,0 +1,323 @@
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/TrailRenderer.h"
+#include "engine/render/gl/GlDevice.h"
+#include "engine/scene/Node.h"
+
+namespace wb {
+namespace {
+
+bool InMask(const Node& node, uint32_t mask) {
+    return (mask & (1u << (node.layer & 31))) != 0;
+}
+
+/// Appends a camera-facing ribbon through `points` to the batch.
+struct RibbonBuilder {
+    std::vector<Vec3>& positions;
+    std::vector<Vec2>& uvs;
+    std::vector<Color>& colors;
+    std::vector<uint32_t>& indices;
+
+    template <class WidthAt, class ColorAt>
+    void Add(std::span<const Vec3> points, Vec3 cameraPos, WidthAt widthAt, ColorAt colorAt) {
+        const size_t n = points.size();
+        if (n < 2) {
+            return;
+        }
+        const auto base = static_cast<uint32_t>(positions.size());
+        for (size_t i = 0; i < n; ++i) {
+            const Vec3 prev = points[i == 0 ? 0 : i - 1];
+            const Vec3 next = points[i + 1 < n ? i + 1 : n - 1];
+            const Vec3 tangent = SafeNormalize(next - prev);
+            const Vec3 toCamera = SafeNormalize(cameraPos - points[i]);
+            Vec3 side = SafeNormalize(glm::cross(tangent, toCamera));
+            if (side == Vec3(0.0f)) {
+                side = SafeNormalize(glm::cross(tangent, kUp));
+            }
+            const float t = static_cast<float>(i) / static_cast<float>(n - 1);
+            const float half = widthAt(t) * 0.5f;
+            const Color c = colorAt(t);
+            positions.push_back(points[i] - side * half);
+            positions.push_back(points[i] + side * half);
+            uvs.emplace_back(0.5f, 0.0f);
+            uvs.emplace_back(0.5f, 1.0f);
+            colors.push_back(c);
+            colors.push_back(c);
+        }
+        for (uint32_t i = 0; i + 1 < n; ++i) {
+            const uint32_t a = base + i * 2;
+            indices.insert(indices.end(), {a, a + 1, a + 2, a + 1, a + 3, a + 2});
+        }
+    }
+};
+
+struct BatchData {
+    std::vector<Vec3> positions;
+    std::vector<Vec2> uvs;
+    std::vector<Color> colors;
+    std::vector<uint32_t> indices;
+};
+
+}  // namespace
+
+RenderSystem::RenderSystem(bool withGpu) {
+    if (withGpu) {
+        device_ = std::make_unique<GlDevice>();
+    }
+}
+
+RenderSystem::~RenderSystem() {
+    batches_.clear();
+    device_.reset();
+}
+
+void RenderSystem::WaitForGpu() {
+    if (device_) {
+        device_->Finish();
+    }
+}
+
+bool RenderSystem::IsGles() const {
+    return device_ && device_->IsGles();
+}
+
+void RenderSystem::SetSubmitDraws(bool submit) {
+    if (device_) {
+        device_->SetSubmitDraws(submit);
+    }
+}
+
+void RenderSystem::Advance(float dt, double now) {
+    RenderWorld& world = RenderWorld::Get();
+    const auto systems = world.particleSystems;
+    int particles = 0;
+    for (ParticleSystem* system : systems) {
+        system->Simulate(dt);
+        particles += system->particleCount();
+    }
+    stats_.particles = particles;
+    const auto trails = world.trailRenderers;
+    for (TrailRenderer* trail : trails) {
+        trail->Sample(now);
+    }
+}
+
+void RenderSystem::Render() {
+    RenderWorld& world = RenderWorld::Get();
+    world.RunBeforeRender();
+    Advance(Time().deltaTime, Time().time);
+    if (!device_) {
+        return;
+    }
+    device_->BeginFrame();
+    device_->ResetStats();
+    const Vec2 screen = Engine::Get().GetPlatform().ScreenSize();
+    const int width = static_cast<int>(screen.x);
+    const int height = static_cast<int>(screen.y);
+    std::vector<Camera*> cameras = world.cameras;
+    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
+        // Offscreen targets first, so a window camera may show what they drew.
+        if ((a->targetTexture != nullptr) != (b->targetTexture != nullptr)) {
+            return a->targetTexture != nullptr;
+        }
+        return a->depth < b->depth;
+    });
+    for (Camera* camera : cameras) {
+        DrawCamera(*camera, width, height);
+    }
+    if (cameras.empty()) {
+        device_->BindTarget(nullptr, width, height);
+        device_->Clear(true, true, Color(0.0f, 0.0f, 0.0f, 1.0f));
+    }
+    if (screenshotRequested_) {
+        screenshotRequested_ = false;
+        device_->BindTarget(nullptr, width, height);
+        capture_ = Capture{width, height, device_->ReadWindow(width, height)};
+    }
+    stats_.cameras = static_cast<int>(cameras.size());
+    stats_.drawCalls = device_->DrawCalls();
+    // Batches of materials that drew nothing this frame are dropped.
+    std::erase_if(batches_, [](const auto& entry) { return entry.second->IndexCount() == 0; });
+}
+
+void RenderSystem::DrawCamera(Camera& camera, int windowWidth, int windowHeight) {
+    FrameUniforms frame;
+    frame.view = camera.WorldToCameraMatrix();
+    frame.projection = camera.ProjectionMatrix();
+    const Node& cameraNode = camera.GetNode();
+    frame.cameraPosition = cameraNode.Position();
+    if (const Light* light = Light::Main()) {
+        frame.lightDirection = light->Direction();
+        frame.lightColor = light->color * light->intensity;
+    } else {
+        frame.lightDirection = glm::normalize(Vec3(-0.4f, -0.5f, 0.75f));
+        frame.lightColor = Color(0.0f);
+    }
+    frame.ambient = RenderSettings::ambientLight;
+    frame.time = static_cast<float>(Time().time);
+
+    device_->BindTarget(camera.targetTexture.get(), windowWidth, windowHeight);
+    switch (camera.clearFlags) {
+        case CameraClearFlags::Skybox:
+            device_->Clear(true, true, camera.backgroundColor);
+            if (RenderSettings::skybox) {
+                device_->DrawSky(*RenderSettings::skybox, frame);
+            }
+            break;
+        case CameraClearFlags::SolidColor:
+            device_->Clear(true, true, camera.backgroundColor);
+            break;
+        case CameraClearFlags::Depth:
+            device_->Clear(false, true, camera.backgroundColor);
+            break;
+        case CameraClearFlags::Nothing:
+            break;
+    }
+
+    struct Item {
+        const MeshRenderer* renderer;
+        const Mesh* mesh;
+        float distance;
+    };
+    std::vector<Item> opaque;
+    std::vector<Item> transparent;
+    for (const MeshRenderer* renderer : RenderWorld::Get().meshRenderers) {
+        const Mesh* mesh = renderer->DrawnMesh();
+        if (mesh == nullptr || !renderer->material || !InMask(renderer->GetNode(), camera.cullingMask)) {
+            continue;
+        }
+        const float distance = glm::length(renderer->GetNode().Position() - frame.cameraPosition);
+        (renderer->material->renderQueue >= 2500 ? transparent : opaque)
+            .push_back(Item{renderer, mesh, distance});
+    }
+    std::stable_sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
+        if (a.renderer->material->renderQueue != b.renderer->material->renderQueue) {
+            return a.renderer->material->renderQueue < b.renderer->material->renderQueue;
+        }
+        return a.renderer->material.get() < b.renderer->material.get();
+    });
+    std::stable_sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) {
+        if (a.renderer->material->renderQueue != b.renderer->material->renderQueue) {
+            return a.renderer->material->renderQueue < b.renderer->material->renderQueue;
+        }
+        return a.distance > b.distance;
+    });
+    for (const Item& item : opaque) {
+        device_->Draw(*item.mesh, *item.renderer->material, item.renderer->GetNode().LocalToWorld(), frame);
+    }
+    for (const Item& item : transparent) {
+        device_->Draw(*item.mesh, *item.renderer->material, item.renderer->GetNode().LocalToWorld(), frame);
+    }
+    const Mat3 cameraRotation = glm::mat3_cast(cameraNode.Rotation());
+    DrawBatches(frame, frame.cameraPosition, cameraRotation * kUp, cameraRotation * kRight,
+                camera.cullingMask, true);
+}
+
+Mesh& RenderSystem::BatchMesh(const Material* material) {
+    auto& slot = batches_[material];
+    if (!slot) {
+        slot = std::make_unique<Mesh>("Batch");
+        slot->MarkDynamic();
+    }
+    return *slot;
+}
+
+void RenderSystem::DrawBatches(const FrameUniforms& frame, Vec3 cameraPos, Vec3 cameraUp, Vec3 cameraRight,
+                               uint32_t mask, bool) {
+    // Gather per material, in first-seen order so the draw order is stable from frame to frame.
+    std::vector<std::pair<const Material*, BatchData>> groups;
+    const auto group = [&](const Material* material) -> BatchData& {
+        for (auto& [m, data] : groups) {
+            if (m == material) {
+                return data;
+            }
+        }
+        groups.emplace_back(material, BatchData{});
+        return groups.back().second;
+    };
+    RenderWorld& world = RenderWorld::Get();
+    for (const LineRenderer* line : world.lineRenderers) {
+        if (!line->material || line->PositionCount() < 2 || !InMask(line->GetNode(), mask)) {
+            continue;
+        }
+        BatchData& data = group(line->material.get());
+        RibbonBuilder builder{data.positions, data.uvs, data.colors, data.indices};
+        const std::vector<Vec3> points = line->WorldPositions();
+        builder.Add(
+            points, cameraPos,
+            [line](float t) { return Lerp(line->startWidth, line->endWidth, t) * line->widthMultiplier; },
+            [line](float t) { return Lerp(line->startColor, line->endColor, t); });
+    }
+    for (const TrailRenderer* trail : world.trailRenderers) {
+        if (!trail->material || trail->PositionCount() < 1 || !InMask(trail->GetNode(), mask)) {
+            continue;
+        }
+        std::vector<Vec3> points;
+        points.reserve(trail->Points().size() + 1);
+        for (const auto& p : trail->Points()) {
+            points.push_back(p.position);
+        }
+        if (glm::length(trail->GetNode().Position() - points.back()) > 1e-4f) {
+            points.push_back(trail->GetNode().Position());
+        }
+        BatchData& data = group(trail->material.get());
+        RibbonBuilder builder{data.positions, data.uvs, data.colors, data.indices};
+        // Oldest point first: t = 0 is the tail.
+        builder.Add(
+            points, cameraPos, [trail](float t) { return Lerp(trail->endWidth, trail->startWidth, t); },
+            [trail](float t) { return Lerp(trail->endColor, trail->startColor, t); });
+    }
+    for (const ParticleSystem* system : world.particleSystems) {
+        if (!system->material || system->particleCount() == 0 || !InMask(system->GetNode(), mask)) {
+            continue;
+        }
+        BatchData& data = group(system->material.get());
+        const bool local = system->main.simulationSpace == ParticleSystem::SimulationSpace::Local;
+        const Mat4 toWorld = local ? system->GetNode().LocalToWorld() : Mat4(1.0f);
+        const Color endColor = system->overLifetime.endColor;
+        const float endSize = system->overLifetime.endSize;
+        data.positions.reserve(data.positions.size() + system->Particles().size() * 4);
+        for (const ParticleSystem::Particle& p : system->Particles()) {
+            const float t = p.lifetime > 0.0f ? Clamp01(p.age / p.lifetime) : 1.0f;
+            const float half = p.size * Lerp(1.0f, endSize, t) * 0.5f;
+            const Color c = p.color * Lerp(Color(1.0f), endColor, t);
+            const Vec3 centre = local ? Vec3(toWorld * Vec4(p.position, 1.0f)) : p.position;
+            const float cs = glm::cos(p.rotation) * half;
+            const float sn = glm::sin(p.rotation) * half;
+            const Vec3 axisA = cameraRight * cs + cameraUp * sn;
+            const Vec3 axisB = -cameraRight * sn + cameraUp * cs;
+            const auto base = static_cast<uint32_t>(data.positions.size());
+            data.positions.insert(data.positions.end(), {centre - axisA - axisB, centre + axisA - axisB,
+                                                         centre + axisA + axisB, centre - axisA + axisB});
+            data.uvs.insert(data.uvs.end(), {Vec2(0, 0), Vec2(1, 0), Vec2(1, 1), Vec2(0, 1)});
+            data.colors.insert(data.colors.end(), {c, c, c, c});
+            data.indices.insert(data.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        }
+    }
+    for (auto& [material, data] : groups) {
+        Mesh& mesh = BatchMesh(material);
+        mesh.SetVertices(std::move(data.positions));
+        mesh.SetUVs(std::move(data.uvs));
+        mesh.SetColors(std::move(data.colors));
+        mesh.SetIndices(std::move(data.indices));
+        device_->Draw(mesh, *material, Mat4(1.0f), frame);
+    }
+    // Materials that drew nothing this camera keep their mesh empty, so Render can drop them.
+    for (auto& [material, mesh] : batches_) {
+        const bool used =
+            std::any_of(groups.begin(), groups.end(), [m = material](const auto& g) { return g.first == m; });
+        if (!used && mesh->IndexCount() != 0) {
+            mesh->Clear();
+        }
+    }
+}
+
+}  // namespace wb

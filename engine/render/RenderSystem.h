@@ -1,0 +1,69 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/render/Material.h"
+
+namespace wb {
+
+class GlDevice;
+class Mesh;
+class Camera;
+struct FrameUniforms;
+
+struct RenderStats {
+    int drawCalls = 0;
+    int cameras = 0;
+    int particles = 0;
+};
+
+/// Draws every enabled camera of the world once per frame (lowest depth first): sky, opaque meshes, then
+/// transparent ones, then lines, trails and particle billboards batched per material. Particles and
+/// trails advance here too, with or without a window.
+///
+/// Headless (no GL context) nothing is drawn; components remain plain data.
+class RenderSystem : public EngineSystem {
+  public:
+    /// With `withGpu` the current GL context is used (the SDL platform made it current).
+    explicit RenderSystem(bool withGpu);
+    ~RenderSystem() override;
+
+    void Render() override;
+
+    /// Blocks until the GPU finished every command so far (benchmarks keep GPU time out of CPU figures).
+    void WaitForGpu();
+    /// Profiling: record and upload everything but skip the draw commands themselves.
+    void SetSubmitDraws(bool submit);
+
+    const RenderStats& Stats() const { return stats_; }
+    bool HasGpu() const { return device_ != nullptr; }
+    bool IsGles() const;
+    /// Asks for the window's pixels at the end of the next rendered frame; Screenshot() then holds them.
+    void RequestScreenshot() { screenshotRequested_ = true; }
+    struct Capture {
+        int width = 0;
+        int height = 0;
+        std::vector<uint8_t> rgba;  // rows bottom-up
+    };
+    /// The latest capture (empty until one was taken).
+    const Capture& Screenshot() const { return capture_; }
+
+  private:
+    void Advance(float dt, double now);
+    void DrawCamera(Camera& camera, int windowWidth, int windowHeight);
+    void DrawBatches(const FrameUniforms& frame, Vec3 cameraPos, Vec3 cameraUp, Vec3 cameraRight,
+                     uint32_t mask, bool transparentPass);
+    Mesh& BatchMesh(const Material* material);
+
+    std::unique_ptr<GlDevice> device_;
+    RenderStats stats_;
+    std::map<const Material*, std::unique_ptr<Mesh>> batches_;
+    bool screenshotRequested_ = false;
+    Capture capture_;
+};
+
+}  // namespace wb

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/GpuResource.h"
+#include "engine/render/Texture2D.h"
+
+namespace wb {
+
+class Material;
+class Mesh;
+class RenderTexture;
+
+/// Per-camera values every shader sees.
+struct FrameUniforms {
+    Mat4 view{1.0f};
+    Mat4 projection{1.0f};
+    Vec3 cameraPosition{0.0f};
+    Vec3 lightDirection{0.0f, -1.0f, 0.0f};  // the way light travels, world space
+    Color lightColor{1.0f};
+    Color ambient{0.1f};
+    float time = 0.0f;
+};
+
+/// The OpenGL 3.3 core side of the renderer (its shaders are written to port to GLES 3.0 unchanged but
+/// for the version line). Needs a current context; only one exists at a time.
+class GlDevice {
+  public:
+    GlDevice();
+    ~GlDevice();
+    GlDevice(const GlDevice&) = delete;
+    GlDevice& operator=(const GlDevice&) = delete;
+
+    static GlDevice* Current();
+    /// GPU names whose owner is gone; deleted at the next BeginFrame (or dropped when no device runs).
+    static void QueueDelete(const GpuResource& resource);
+
+    /// True when the names are this device's.
+    bool Owns(const GpuResource& resource) const { return resource.Created() && resource.device == serial_; }
+
+    void BeginFrame();
+    /// Binds the target (nullptr: the window of `windowWidth` × `windowHeight`), sets the viewport, clears.
+    void BindTarget(const RenderTexture* target, int windowWidth, int windowHeight);
+    void Clear(bool colour, bool depth, Color clearColour);
+
+    /// Draws a mesh with a material. Uploads whatever of the mesh and its textures changed first.
+    void Draw(const Mesh& mesh, const Material& material, const Mat4& model, const FrameUniforms& frame);
+    /// The procedural sky behind everything.
+    void DrawSky(const Material& material, const FrameUniforms& frame);
+
+    std::vector<uint8_t> ReadPixels(const RenderTexture* target, RectInt rect);
+    /// Pixels of the window's back buffer, rows bottom-up.
+    std::vector<uint8_t> ReadWindow(int width, int height);
+
+    void Finish();
+    /// With false, draws do everything (state, uniforms, uploads) but the final draw command, so profiling
+    /// can tell the engine's CPU work from a software rasteriser's vertex work on the same thread.
+    void SetSubmitDraws(bool submit) { submit_ = submit; }
+
+    /// True on an OpenGL ES context (the shaders get the ES version line).
+    bool IsGles() const { return gles_; }
+
+    int DrawCalls() const { return drawCalls_; }
+    void ResetStats() { drawCalls_ = 0; }
+
+  private:
+    struct Program {
+        uint32_t id = 0;
+        std::map<std::string, int, std::less<>> uniforms;
+        int Uniform(std::string_view name);
+    };
+    Program& ProgramFor(std::string_view shader);
+    void Upload(const Mesh& mesh);
+    void Upload(const Texture2D& texture);
+    void ApplyState(const Material& material);
+    void SetUniforms(Program& program, const Material& material, const FrameUniforms& frame,
+                     const Mat4& model);
+    void EnsureTarget(const RenderTexture& target);
+    /// Forgets names made by an earlier device (its context is gone with them).
+    void Adopt(GpuResource& gpu) const;
+
+    std::map<std::string, Program, std::less<>> programs_;
+    std::unique_ptr<Texture2D> white_;
+    std::unique_ptr<Texture2D> softDot_;
+    uint32_t emptyVao_ = 0;
+    int drawCalls_ = 0;
+    bool submit_ = true;
+    bool gles_ = false;
+    uint32_t serial_ = 0;
+    // The material of the previous draw in this camera; its uniforms and state are still set.
+    const Material* lastMaterial_ = nullptr;
+    Program* lastProgram_ = nullptr;
+};
+
+}  // namespace wb

@@ -1,0 +1,28 @@
+#include "game/planet/RenderModelTo2D.h"
+
+#include "engine/prefs/DataFolder.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture2D.h"
+#include "game/util/FileUltil.h"
+#include "game/util/UltilsFuntion.h"
+
+namespace wb {
+
+std::string RenderModelTo2D::PathPattern() {
+    return PersistentDataFolder().string() + "/RenderModel/{0}.png";
+}
+
+void RenderModelTo2D::Awake() {
+    PathSave = PathPattern();
+}
+
+void RenderModelTo2D::StartRender() {
+    PathSave = PathPattern();
+    const std::shared_ptr<Texture2D> texture = UltilsFuntion::ToTexture2D(*_renderTexture);
+    const std::vector<uint8_t> png = EncodeToPNG(*texture);
+    std::string path = PathSave;
+    path.replace(path.find("{0}"), 3, filename);
+    FileUltil::WriteFile(path, png, true);
+}
+
+}  // namespace wb

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "engine/scene/Behaviour.h"
+
+namespace wb {
+
+class ParticleSystem;
+
+/// A drifting particle effect: on enable it glides 10 units along its forward axis and returns itself to
+/// its pool once its particles' start lifetime has passed.
+class MyParticle : public Cloneable<MyParticle, Behaviour> {
+  public:
+    float minSpeed = 1.0f;  // world units per second
+    float maxSpeed = 2.0f;
+
+    MyParticle() = default;
+    MyParticle(const MyParticle& other)
+        : Cloneable(other), minSpeed(other.minSpeed), maxSpeed(other.maxSpeed) {}
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    ParticleSystem* m_particle = nullptr;
+
+  private:
+    Routine ieDespawn(float seconds);
+};
+
+}  // namespace wb

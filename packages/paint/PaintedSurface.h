@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Component.h"
+#include "packages/paint/PaintComponents.h"
+
+namespace wb {
+
+/// Shows a paintable texture with the engine's renderer: keeps an engine texture (for a material's
+/// "_MainTex") in step with it. Just before each frame is drawn, after every flush, the texels painted
+/// since the last frame are copied and only their rectangle is uploaded.
+class PaintedSurface : public Cloneable<PaintedSurface> {
+  public:
+    PaintedSurface() = default;
+    PaintedSurface(const PaintedSurface& other) : Cloneable(other), paintable(other.paintable) {}
+
+    ComponentRef<PaintableTextureComponent> paintable;
+
+    /// The engine texture that mirrors the paintable one (made on first use; bilinear, no mip levels,
+    /// since painted skins change every few frames). It stays the same object unless the paintable
+    /// texture changes size.
+    const std::shared_ptr<Texture2D>& Texture();
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    /// Copies what was painted since the last call (the renderer calls it before drawing).
+    void Sync();
+
+  private:
+    std::shared_ptr<Texture2D> texture_;
+    const PaintableTexture* source_ = nullptr;
+    uint64_t seenVersion_ = 0;
+    int hook_ = 0;
+};
+
+}  // namespace wb

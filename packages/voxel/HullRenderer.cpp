@@ -1,0 +1,121 @@
+#include "packages/voxel/HullRenderer.h"
+
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderWorld.h"
+
+namespace wb {
+
+void HullRenderer::OnEnable() {
+    if (hook_ == 0) {
+        hook_ = RenderWorld::Get().AddBeforeRender([this] { Sync(); });
+    }
+}
+
+void HullRenderer::OnDisable() {
+    if (hook_ != 0) {
+        RenderWorld::Get().RemoveBeforeRender(hook_);
+        hook_ = 0;
+    }
+}
+
+void HullRenderer::OnDestroy() {
+    OnDisable();
+}
+
+MaterialPtr HullRenderer::CurrentMaterial(const MarchingCubesHull& source) const {
+    if (const auto& replaced = source.GetMaterial()) {
+        return std::static_pointer_cast<Material>(replaced);
+    }
+    return material;
+}
+
+void HullRenderer::Build(const MarchingCubesHull& source, int chunksPerAxis) {
+    const glm::ivec3 per = glm::max(regionChunks, glm::ivec3(1));
+    const glm::ivec3 regionsPerAxis = (glm::ivec3(chunksPerAxis) + per - 1) / per;
+    regions_.assign(static_cast<size_t>(regionsPerAxis.x * regionsPerAxis.y * regionsPerAxis.z), Region{});
+    regionOfChunk_.assign(source.Chunks().size(), 0);
+    seenVersion_.assign(source.Chunks().size(), 0);
+    Node& owner = GetNode();
+    for (size_t c = 0; c < source.Chunks().size(); ++c) {
+        const glm::ivec3 r = source.Chunks()[c].chunk / per;
+        const int index = (r.z * regionsPerAxis.y + r.y) * regionsPerAxis.x + r.x;
+        regionOfChunk_[c] = index;
+        regions_[static_cast<size_t>(index)].chunks.push_back(static_cast<int>(c));
+    }
+    for (size_t i = 0; i < regions_.size(); ++i) {
+        Region& region = regions_[i];
+        region.mesh = std::make_shared<Mesh>("HullRegion");
+        region.mesh->MarkDynamic();
+        // The chunk meshes are in the volume's frame, which is the owner's local frame.
+        Node& node = owner.CreateChild("HullRegion" + std::to_string(i));
+        node.AddComponent<MeshRenderer>(CurrentMaterial(source)).mesh = region.mesh;
+        region.node = node.Ref();
+    }
+}
+
+void HullRenderer::Rebuild(const MarchingCubesHull& source, Region& region) {
+    std::vector<Vec3> positions;
+    std::vector<Vec3> normals;
+    std::vector<uint32_t> indices;
+    for (int c : region.chunks) {
+        const HullChunkMesh& chunk = source.Chunks()[static_cast<size_t>(c)];
+        const auto base = static_cast<uint32_t>(positions.size());
+        positions.insert(positions.end(), chunk.positions.begin(), chunk.positions.end());
+        normals.insert(normals.end(), chunk.normals.begin(), chunk.normals.end());
+        for (uint32_t i : chunk.indices) {
+            indices.push_back(base + i);
+        }
+        seenVersion_[static_cast<size_t>(c)] = chunk.version;
+    }
+    region.mesh->SetIndices({});
+    region.mesh->SetVertices(std::move(positions));
+    region.mesh->SetNormals(std::move(normals));
+    region.mesh->SetIndices(std::move(indices));
+}
+
+void HullRenderer::Sync() {
+    lastRebuilt_ = 0;
+    MarchingCubesHullComponent* component = hull.Get();
+    if (component == nullptr || !component->volume) {
+        return;
+    }
+    const MarchingCubesHull& source = component->Hull();
+    if (source.Chunks().empty()) {
+        return;
+    }
+    if (regionOfChunk_.size() != source.Chunks().size()) {
+        for (Region& region : regions_) {
+            if (Node* node = region.node.Get()) {
+                Destroy(*node);
+            }
+        }
+        Build(source, component->volume->Volume().ChunksPerAxis());
+    }
+    std::vector<bool> dirty(regions_.size(), false);
+    for (size_t c = 0; c < source.Chunks().size(); ++c) {
+        if (source.Chunks()[c].version != seenVersion_[c]) {
+            dirty[static_cast<size_t>(regionOfChunk_[c])] = true;
+        }
+    }
+    const MaterialPtr current = CurrentMaterial(source);
+    for (size_t i = 0; i < regions_.size(); ++i) {
+        Region& region = regions_[i];
+        if (dirty[i]) {
+            Rebuild(source, region);
+            ++lastRebuilt_;
+        }
+        if (Node* node = region.node.Get()) {
+            auto* renderer = node->GetComponent<MeshRenderer>();
+            if (renderer->material != current) {
+                renderer->material = current;
+            }
+            // Empty regions stay out of the draw lists.
+            const bool visible = region.mesh->IndexCount() > 0;
+            if (node->ActiveSelf() != visible) {
+                node->SetActive(visible);
+            }
+        }
+    }
+}
+
+}  // namespace wb

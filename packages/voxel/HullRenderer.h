@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Node.h"
+#include "packages/voxel/VoxelComponents.h"
+
+namespace wb {
+
+/// Draws a marching-cubes hull with the engine's renderer. Chunk meshes are merged into regions of
+/// regionChunks chunks (a planet is several dozen draws rather than hundreds); a region whose chunks were
+/// re-meshed is rebuilt just before the frame is drawn, after every flush, so a carve is on screen in
+/// the frame it happened. The hull's replaceable material, when set, must be a wb::Material.
+class HullRenderer : public Cloneable<HullRenderer> {
+  public:
+    HullRenderer() = default;
+    HullRenderer(const HullRenderer& other)
+        : Cloneable(other), hull(other.hull), material(other.material), regionChunks(other.regionChunks) {}
+
+    ComponentRef<MarchingCubesHullComponent> hull;
+    /// Used while the hull has no material of its own.
+    MaterialPtr material;
+    /// Chunks per region along x, y, z: bigger regions mean fewer draws but more to rebuild per carve.
+    glm::ivec3 regionChunks{4, 2, 4};
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    /// Brings the region meshes up to date with the hull (the renderer calls it before drawing).
+    void Sync();
+    int RegionCount() const { return static_cast<int>(regions_.size()); }
+    const Mesh* RegionMesh(int index) const { return regions_[static_cast<size_t>(index)].mesh.get(); }
+    /// Regions rebuilt by the last Sync.
+    int LastRebuilt() const { return lastRebuilt_; }
+
+  private:
+    struct Region {
+        std::shared_ptr<Mesh> mesh;
+        NodeRef node;
+        std::vector<int> chunks;
+    };
+    void Build(const MarchingCubesHull& source, int chunksPerAxis);
+    void Rebuild(const MarchingCubesHull& source, Region& region);
+    MaterialPtr CurrentMaterial(const MarchingCubesHull& source) const;
+
+    std::vector<Region> regions_;
+    std::vector<uint64_t> seenVersion_;
+    std::vector<int> regionOfChunk_;
+    int hook_ = 0;
+    int lastRebuilt_ = 0;
+};
+
+}  // namespace wb

@@ -1,0 +1,106 @@
+#include "packages/voxel/VoxelFieldCollider.h"
+
+#include <cmath>
+#include <limits>
+
+namespace wb {
+
+VoxelVolumeComponent* VoxelFieldCollider::Volume() const {
+    if (VoxelVolumeComponent* v = volume.Get()) {
+        return v;
+    }
+    return GetNode().GetComponent<VoxelVolumeComponent>();
+}
+
+float VoxelFieldCollider::ValueAt(Vec3 worldPoint) const {
+    VoxelVolumeComponent* v = Volume();
+    return v == nullptr ? -kVoxelIso : v->ValueAt(worldPoint) - kVoxelIso;
+}
+
+std::optional<FieldRayHit> VoxelFieldCollider::Raycast(Vec3 origin, Vec3 direction, float maxDistance) const {
+    VoxelVolumeComponent* v = Volume();
+    if (v == nullptr) {
+        return std::nullopt;
+    }
+    // The volume is finite: an unbounded ray only needs to cross it.
+    if (!std::isfinite(maxDistance)) {
+        maxDistance = std::numeric_limits<float>::max();
+    }
+    const std::optional<VoxelHit> hit = v->Raycast(origin, direction, maxDistance);
+    if (!hit) {
+        return std::nullopt;
+    }
+    return FieldRayHit{hit->point, hit->normal, hit->distance};
+}
+
+std::optional<FieldContact> VoxelFieldCollider::SweepSphere(Vec3 from, Vec3 to, float radius) const {
+    VoxelVolumeComponent* v = Volume();
+    if (v == nullptr) {
+        return std::nullopt;
+    }
+    const Vec3 delta = to - from;
+    const float length = glm::length(delta);
+    const Vec3 direction = length > 1e-7f ? delta / length : Vec3(0.0f, 1.0f, 0.0f);
+    const std::optional<VoxelHit> hit = v->SphereCast(from, radius, direction, length);
+    if (!hit) {
+        return std::nullopt;
+    }
+    const float fraction = length > 1e-7f ? glm::clamp(hit->distance / length, 0.0f, 1.0f) : 0.0f;
+    return FieldContact{hit->point, hit->normal, fraction};
+}
+
+bool VoxelFieldCollider::WorldBounds(physics::Aabb& bounds) const {
+    VoxelVolumeComponent* v = Volume();
+    if (v == nullptr) {
+        return false;
+    }
+    const VoxelVolume& volume = v->Volume();
+    const float half = 0.5f * volume.Settings().sizeWorld;
+    const Mat4& toWorld = volume.VolumeToWorld();
+    bounds.min = Vec3(std::numeric_limits<float>::max());
+    bounds.max = Vec3(std::numeric_limits<float>::lowest());
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vec3 local{(corner & 1) ? half : -half, (corner & 2) ? half : -half,
+                         (corner & 4) ? half : -half};
+        const Vec3 world = Vec3(toWorld * Vec4(local, 1.0f));
+        bounds.min = glm::min(bounds.min, world);
+        bounds.max = glm::max(bounds.max, world);
+    }
+    return true;
+}
+
+}  // namespace wb
+
+namespace wb {
+
+bool VoxelFieldCollider::BoundingSphere(Vec3& centre, float& radius) const {
+    VoxelVolumeComponent* v = Volume();
+    if (v == nullptr) {
+        return false;
+    }
+    const VoxelVolume& volume = v->Volume();
+    if (!boundsValid_ || boundsStamp_ != volume.CurrentStamp()) {
+        float farthest = 0.0f;
+        const int perChunk = VoxelVolume::kChunkSize;
+        for (int c = 0; c < volume.ChunkCount(); ++c) {
+            if (volume.ChunkMax(c) < kVoxelSolidFrom) {
+                continue;
+            }
+            // The surface reaches at most one cell past the chunk's outermost voxel centres.
+            const Vec3 first = Vec3(volume.ChunkCoord(c) * perChunk) - 1.0f;
+            const Vec3 last = first + static_cast<float>(perChunk + 1);
+            const Vec3 a = glm::abs(volume.VoxelCentre(first));
+            const Vec3 b = glm::abs(volume.VoxelCentre(last));
+            farthest = std::max(farthest, glm::length(glm::max(a, b)));
+        }
+        boundsRadiusVolume_ = farthest;
+        boundsStamp_ = volume.CurrentStamp();
+        boundsValid_ = true;
+    }
+    const Mat4& toWorld = volume.VolumeToWorld();
+    centre = Vec3(toWorld[3]);
+    radius = boundsRadiusVolume_ * glm::length(Vec3(toWorld[0]));
+    return true;
+}
+
+}  // namespace wb

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/physics/FieldCollider.h"
+#include "engine/scene/Node.h"
+#include "packages/voxel/VoxelComponents.h"
+
+namespace wb {
+
+/// The planet's collider: physics asks the voxel volume itself, so contacts and ray casts meet the
+/// carved surface the moment a carve returns, with no collision mesh to rebuild.
+class VoxelFieldCollider : public Cloneable<VoxelFieldCollider, FieldCollider> {
+  public:
+    /// The volume to collide with; the one on this node when left empty.
+    ComponentRef<VoxelVolumeComponent> volume;
+
+    float ValueAt(Vec3 worldPoint) const override;
+    std::optional<FieldRayHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance) const override;
+    std::optional<FieldContact> SweepSphere(Vec3 from, Vec3 to, float radius) const override;
+    bool WorldBounds(physics::Aabb& bounds) const override;
+    /// A ball around the volume's centre holding every chunk with solid in it (and the cell beyond),
+    /// recomputed only after the volume changed.
+    bool BoundingSphere(Vec3& centre, float& radius) const override;
+
+  private:
+    VoxelVolumeComponent* Volume() const;
+
+    mutable uint64_t boundsStamp_ = 0;
+    mutable bool boundsValid_ = false;
+    mutable float boundsRadiusVolume_ = 0.0f;  // in the volume's own units
+};
+
+}  // namespace wb

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "packages/voxel/PlanetGenerator.h"
+#include "packages/voxel/VoxelVolume.h"
+
+namespace wb::test {
+namespace {
+
+/// The physics field interface over a live voxel volume: the stand-in for the planet's collider until
+/// the voxel package carries its own.
+class VoxelField : public Cloneable<VoxelField, FieldCollider> {
+  public:
+    std::shared_ptr<VoxelVolume> volume;
+
+    float ValueAt(Vec3 p) const override { return volume->ValueAt(p) - kVoxelIso; }
+    std::optional<FieldRayHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance) const override {
+        const auto hit = volume->Raycast(origin, direction, maxDistance);
+        if (!hit) {
+            return std::nullopt;
+        }
+        return FieldRayHit{hit->point, hit->normal, hit->distance};
+    }
+    std::optional<FieldContact> SweepSphere(Vec3 from, Vec3 to, float radius) const override {
+        const float length = glm::length(to - from);
+        const Vec3 direction = length > 0.0f ? (to - from) / length : kUp;
+        const auto hit = volume->SphereCast(from, radius, direction, length);
+        if (!hit) {
+            return std::nullopt;
+        }
+        return FieldContact{hit->point, hit->normal, length > 0.0f ? Clamp01(hit->distance / length) : 0.0f};
+    }
+    bool BoundingSphere(Vec3& centre, float& radius) const override {
+        // The generated planet reaches at most its radius plus its relief plus the ramp; carving only
+        // ever takes solid away.
+        const PlanetGeneratorSettings planet;
+        centre = Vec3{0.0f};
+        radius = planet.radius + planet.reliefAmplitude + planet.rampCells * 20.0f / 128.0f;
+        return true;
+    }
+    bool WorldBounds(physics::Aabb& bounds) const override {
+        bounds = {Vec3(-10.0f), Vec3(10.0f)};  // the volume's cube, at the origin in these tests
+        return true;
+    }
+};
+
+class CapturedContact : public Cloneable<CapturedContact, Behaviour> {
+  public:
+    std::shared_ptr<std::vector<Collision>> log = std::make_shared<std::vector<Collision>>();
+    void OnCollisionEnter(const Collision& c) override { log->push_back(c); }
+};
+
+constexpr int kPlanetLayer = 8;
+
+HeadlessSettings OneStepPerFrame() {
+    HeadlessSettings s;
+    s.fixedStepSeconds = 0.02;
+    return s;
+}
+
+class VoxelPlanetPhysics : public EngineFixture {
+  protected:
+    VoxelPlanetPhysics() : EngineFixture(OneStepPerFrame()) {
+        volume = std::make_shared<VoxelVolume>(VoxelVolumeSettings{.sizeWorld = 20.0f, .depth = 7});
+        PlanetGenerator().Generate(*volume, 4);
+        Node& planet = world().CreateNode("Planet");
+        planet.tag = "Planet";
+        planet.layer = kPlanetLayer;
+        planet.AddComponent<VoxelField>().volume = volume;
+    }
+    std::shared_ptr<VoxelVolume> volume;
+};
+
+TEST_F(VoxelPlanetPhysics, RayIntoAFreshlyCarvedCraterHitsItsFloor) {
+    const Vec3 from{0.0f, 20.0f, 0.0f};
+    const Vec3 down{0.0f, -1.0f, 0.0f};
+    const auto before = Raycast(from, down, 100.0f);
+    ASSERT_TRUE(before);
+    EXPECT_NEAR(before->point.y, 8.0f, 0.5f);
+    EXPECT_EQ(before->tag, "Planet");
+
+    ASSERT_TRUE(volume->ModifySphere(before->point, kIdentity, 2.0f, 7, 15, VoxelModifyMode::Set));
+    const auto after = Raycast(from, down, 100.0f);  // no frame, no re-mesh: the ray reads the live values
+    ASSERT_TRUE(after);
+    EXPECT_NEAR(after->point.y, before->point.y - 2.0f, 0.25f);
+    EXPECT_NEAR(volume->ValueAt(after->point), kVoxelIso, 32.0f);
+}
+
+TEST_F(VoxelPlanetPhysics, SweptBodiesTouchTheSurfaceAndNeverEnterIt) {
+    struct Shot {
+        float speed;
+        Vec3 direction;
+    };
+    const Shot shots[] = {{15.0f, {0, 0, 1}},
+                          {60.0f, {1, 0, 0}},
+                          {60.0f, glm::normalize(Vec3(-1, 1, 1))},
+                          {200.0f, {0, -1, 0}}};
+    std::vector<Vec3> surface;
+    std::vector<std::pair<Rigidbody*, std::shared_ptr<std::vector<Collision>>>> bodies;
+    for (const Shot& s : shots) {
+        const auto hit = Raycast(-s.direction * 30.0f, s.direction, 100.0f, 1u << kPlanetLayer);
+        ASSERT_TRUE(hit);
+        surface.push_back(hit->point);
+        Node& n = world().CreateNode("Shot");
+        n.localPosition = -s.direction * 30.0f;
+        n.AddComponent<SphereCollider>().radius = 0.1f;
+        auto& rb = n.AddComponent<Rigidbody>();
+        rb.velocity = s.direction * s.speed;
+        bodies.emplace_back(&rb, n.AddComponent<CapturedContact>().log);
+    }
+    float deepest = 0.0f;  // highest value under any shot's centre, on any frame
+    for (int frame = 0; frame < 150; ++frame) {
+        Step(1);
+        for (const auto& [rb, log] : bodies) {
+            deepest = std::max(deepest, volume->ValueAt(rb->Position()));
+        }
+    }
+    EXPECT_LT(deepest, kVoxelIso);
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        const auto& log = bodies[i].second;
+        ASSERT_EQ(log->size(), 1u) << "shot " << i;
+        EXPECT_LT(glm::length(log->front().point - surface[i]), 0.1f) << "shot " << i;
+        EXPECT_EQ(log->front().tag, "Planet");
+    }
+}
+
+TEST_F(VoxelPlanetPhysics, BombDroppedIntoAFreshCraterLandsOnItsFloor) {
+    const Vec3 top = Raycast({0, 20, 0}, -kUp, 100.0f)->point;
+    volume->ModifySphere(top, kIdentity, 2.0f, 7, 15, VoxelModifyMode::Set);
+    Node& bomb = world().CreateNode("Bomb");
+    bomb.localPosition = {0.0f, 20.0f, 0.0f};
+    bomb.AddComponent<SphereCollider>().radius = 0.25f;
+    bomb.AddComponent<Rigidbody>().velocity = {0.0f, -15.0f, 0.0f};
+    auto log = bomb.AddComponent<CapturedContact>().log;
+    StepSeconds(2.0);
+    ASSERT_EQ(log->size(), 1u);
+    EXPECT_NEAR(log->front().point.y, top.y - 2.0f, 0.25f);
+    EXPECT_NEAR(bomb.Position().y, top.y - 2.0f + 0.25f, 0.3f);
+}
+
+}  // namespace
+}  // namespace wb::test

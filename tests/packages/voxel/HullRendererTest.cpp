@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "EngineFixture.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/RenderWorld.h"
+#include "packages/voxel/HullRenderer.h"
+
+namespace wb::test {
+namespace {
+
+// A small planet (64³ voxels) keeps the test quick; the region logic does not depend on the size.
+class HullRendering : public EngineFixture {
+  protected:
+    HullRendering() {
+        engine().AddSystem<RenderSystem>(false);
+        Node& node = world().CreateNode("Planet");
+        node.SetActive(false);
+        volume = &node.AddComponent<VoxelVolumeComponent>();
+        volume->volumeSettings.depth = 6;
+        volume->generateOnAwake = true;
+        hull = &node.AddComponent<MarchingCubesHullComponent>();
+        hull->volume = volume;
+        renderer = &node.AddComponent<HullRenderer>();
+        renderer->hull = hull;
+        renderer->regionChunks = glm::ivec3(2);
+        renderer->material = std::make_shared<Material>(shaders::kPlanetHull);
+        node.SetActive(true);
+    }
+    size_t DrawnTriangles() const {
+        size_t triangles = 0;
+        for (const MeshRenderer* r : RenderWorld::Get().meshRenderers) {
+            triangles += static_cast<size_t>(r->DrawnMesh()->IndexCount() / 3);
+        }
+        return triangles;
+    }
+    VoxelVolumeComponent* volume = nullptr;
+    MarchingCubesHullComponent* hull = nullptr;
+    HullRenderer* renderer = nullptr;
+};
+
+TEST_F(HullRendering, RegionsHoldEveryChunkTriangleAndEmptyOnesAreNotDrawn) {
+    Step(1);
+    // 4 chunks a side in regions of 2: 8 regions, all crossed by the sphere's surface.
+    EXPECT_EQ(renderer->RegionCount(), 8);
+    EXPECT_EQ(DrawnTriangles(), hull->Hull().TriangleCount());
+    EXPECT_GT(DrawnTriangles(), 1000u);
+    EXPECT_EQ(RenderWorld::Get().meshRenderers.size(), 8u);
+    EXPECT_EQ(RenderWorld::Get().meshRenderers.front()->material, renderer->material);
+}
+
+TEST_F(HullRendering, ACarveReachesTheRenderMeshesInTheSameFrame) {
+    Step(2);
+    EXPECT_EQ(renderer->LastRebuilt(), 0);  // nothing changed: nothing rebuilt
+    const size_t before = DrawnTriangles();
+    // A carve during the frame (as a weapon's Update would) is meshed in the flush and in the region
+    // meshes before that frame draws.
+    struct Carver : Cloneable<Carver, Behaviour> {
+        VoxelVolumeComponent* volume = nullptr;
+        bool done = false;
+        void Update() override {
+            if (!done) {
+                volume->ModifySphere(Vec3(0.0f, 0.0f, -8.0f), kIdentity, 1.5f, 6, 15, VoxelModifyMode::Set);
+                done = true;
+            }
+        }
+    };
+    world().CreateNode("Carver").AddComponent<Carver>().volume = volume;
+    Step(1);
+    EXPECT_GE(renderer->LastRebuilt(), 1);
+    EXPECT_LT(renderer->LastRebuilt(), renderer->RegionCount());  // only the regions touched
+    EXPECT_EQ(DrawnTriangles(), hull->Hull().TriangleCount());
+    EXPECT_NE(DrawnTriangles(), before);
+}
+
+TEST_F(HullRendering, AReplacedHullMaterialIsUsed) {
+    auto glowing = std::make_shared<Material>(shaders::kPlanetHull);
+    hull->SetMaterial(glowing);
+    Step(1);
+    for (const MeshRenderer* r : RenderWorld::Get().meshRenderers) {
+        EXPECT_EQ(r->material, glowing);
+    }
+}
+
+}  // namespace
+}  // namespace wb::test

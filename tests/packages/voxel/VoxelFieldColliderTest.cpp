@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "EngineFixture.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "packages/voxel/VoxelComponents.h"
+#include "packages/voxel/VoxelFieldCollider.h"
+
+namespace wb::test {
+namespace {
+
+struct ContactLog : Cloneable<ContactLog, Behaviour> {
+    std::vector<Vec3> points;
+    void OnCollisionEnter(const Collision& c) override { points.push_back(c.point); }
+};
+
+class VoxelCollision : public EngineFixture {
+  protected:
+    VoxelCollision() {
+        Node& node = world().CreateNode("Planet");
+        node.layer = 8;
+        auto& v = node.AddComponent<VoxelVolumeComponent>();
+        v.Generate();
+        planet = &v;
+        node.AddComponent<VoxelFieldCollider>();
+    }
+    VoxelVolumeComponent* planet = nullptr;
+};
+
+TEST_F(VoxelCollision, RayMeetsTheSurfaceAndThenTheFreshCraterFloor) {
+    const Vec3 origin(0, 0, -30);
+    const auto before = Raycast(origin, kForward, 100.0f, 1 << 8);
+    ASSERT_TRUE(before.has_value());
+    EXPECT_NEAR(glm::length(before->point), 8.0f, 0.4f);
+    EXPECT_EQ(before->node, &planet->GetNode());
+
+    // Carve a crater of radius 1.5 at the hit point: the very next ray finds its floor.
+    planet->ModifySphere(before->point, kIdentity, 1.5f, 8, 0, VoxelModifyMode::Set);
+    const auto after = Raycast(origin, kForward, 100.0f, 1 << 8);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_GT(after->distance, before->distance + 1.2f);
+    EXPECT_LT(after->distance, before->distance + 1.6f);
+
+    // A mask without the planet's layer sees nothing.
+    EXPECT_FALSE(Raycast(origin, kForward, 100.0f, 1 << 3).has_value());
+}
+
+TEST_F(VoxelCollision, FastBodyReportsOneContactOnTheSurface) {
+    Node& bomb = world().CreateNode("Bomb");
+    bomb.localPosition = Vec3(0, 20, 0);
+    bomb.AddComponent<SphereCollider>().radius = 0.3f;
+    auto& body = bomb.AddComponent<Rigidbody>();
+    body.useGravity = false;
+    body.velocity = Vec3(0, -60, 0);  // 1.2 units per step: far more than the ramp is thick
+    auto& log = bomb.AddComponent<ContactLog>();
+    StepSeconds(1.0);
+    ASSERT_EQ(log.points.size(), 1u);
+    EXPECT_NEAR(glm::length(log.points[0]), 8.0f, 0.4f);
+    EXPECT_GT(bomb.Position().y, 7.0f);  // it did not tunnel through
+}
+
+TEST_F(VoxelCollision, BoundingSphereHoldsTheSurfaceAndFollowsTheNode) {
+    auto* collider = planet->GetNode().GetComponent<VoxelFieldCollider>();
+    Vec3 centre;
+    float radius = 0.0f;
+    ASSERT_TRUE(collider->BoundingSphere(centre, radius));
+    EXPECT_EQ(centre, Vec3(0.0f));
+    EXPECT_GT(radius, 8.3f);
+    EXPECT_LT(radius, 11.0f);  // much tighter than the volume's cube
+    for (int i = 0; i < 200; ++i) {
+        const Vec3 dir = Random::OnUnitSphere();
+        const auto hit = collider->Raycast(dir * 20.0f, -dir, 40.0f);
+        ASSERT_TRUE(hit.has_value());
+        EXPECT_LE(glm::length(hit->point), radius);
+    }
+    planet->GetNode().localPosition = Vec3(3, 0, 0);
+    ASSERT_TRUE(collider->BoundingSphere(centre, radius));
+    EXPECT_TRUE(ApproxEqual(centre, Vec3(3, 0, 0)));
+}
+
+}  // namespace
+}  // namespace wb::test
