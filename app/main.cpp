@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "content/sandbox/Sandbox.h"
+#include "content/ui_gallery/UiGallery.h"
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/HeadlessPlatform.h"
@@ -25,6 +26,7 @@ constexpr std::string_view kUsage =
     "  --sandbox             the developer sandbox: drag to orbit, click to carve, hold Space for the "
     "laser,\n"
     "                        R resets the planet, F11 toggles full screen, Escape quits\n"
+    "  --ui-gallery          the UI gallery: panels, a scroll list, a button that shows and hides a panel\n"
     "  --screenshot PATH     write the last frame as PNG to PATH (needs a window; default 60 frames)\n"
     "  --size WxH            window size in pixels (default 1280x720)\n"
     "  --click X,Y@F         scripted primary click at pixel (X, Y), origin bottom-left, on frame F\n"
@@ -44,6 +46,7 @@ struct ScriptedKey {
 struct Options {
     bool headless = false;
     bool sandbox = false;
+    bool uiGallery = false;
     bool fullscreen = false;
     long frames = -1;
     int width = 1280;
@@ -82,6 +85,8 @@ Options Parse(int argc, char** argv) {
             options.headless = true;
         } else if (arg == "--sandbox") {
             options.sandbox = true;
+        } else if (arg == "--ui-gallery") {
+            options.uiGallery = true;
         } else if (arg == "--fullscreen") {
             options.fullscreen = true;
         } else if (arg == "--frames") {
@@ -189,6 +194,9 @@ int main(int argc, char** argv) {
         }
         if (options.sandbox) {
             wb::BuildSandbox(engine);
+        }
+        if (options.uiGallery) {
+            wb::BuildUiGallery(engine);
         }
         long frames = options.frames;
         if (frames < 0 && (options.headless || !options.screenshot.empty())) {

@@ -11,6 +11,7 @@
 #include "engine/render/TrailRenderer.h"
 #include "engine/render/gl/GlDevice.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/EventSystem.h"
 
 namespace wb {
 namespace {
@@ -137,6 +138,8 @@ void RenderSystem::Render() {
         device_->BindTarget(nullptr, width, height);
         device_->Clear(true, true, Color(0.0f, 0.0f, 0.0f, 1.0f));
     }
+    device_->BindTarget(nullptr, width, height);
+    DrawUiOverlay(width, height);  // the UI draws over the 3D scene
     if (screenshotRequested_) {
         screenshotRequested_ = false;
         device_->BindTarget(nullptr, width, height);
