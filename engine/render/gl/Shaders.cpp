@@ -75,9 +75,9 @@ vec3 Lit(vec3 albedo, vec3 n, float gloss) {
     // A soft terminator reads better on planets than a hard Lambert edge.
     float wrap = clamp((ndl + 0.25) / 1.25, 0.0, 1.0);
     vec3 h = normalize(l + v);
-    float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, gloss)) * gloss * step(0.0, ndl);
+    float specular = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, gloss)) * gloss * step(0.0, ndl);
     vec3 light = uLightColor.rgb * (mix(diffuse, wrap, 0.5));
-    return albedo * (uAmbient.rgb + light) + uLightColor.rgb * spec * 0.5;
+    return albedo * (uAmbient.rgb + light) + uLightColor.rgb * specular * 0.5;
 }
 vec3 ToneMap(vec3 c) {
     return c / (1.0 + max(max(c.r, c.g), c.b) * 0.15);
