@@ -6,6 +6,24 @@ namespace wb::gl {
 namespace {
 
 // Vertex layout shared by every mesh: position, normal, uv, colour.
+// Value noise shared by the lit surfaces and the sky.
+constexpr std::string_view kNoise = R"(
+float hash13(vec3 p) {
+    p = fract(p * 0.1031);
+    p += dot(p, p.zyx + 31.32);
+    return fract((p.x + p.y) * p.z);
+}
+float noise3(vec3 p) {
+    vec3 i = floor(p);
+    vec3 f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(mix(hash13(i), hash13(i + vec3(1, 0, 0)), f.x),
+                   mix(hash13(i + vec3(0, 1, 0)), hash13(i + vec3(1, 1, 0)), f.x), f.y),
+               mix(mix(hash13(i + vec3(0, 0, 1)), hash13(i + vec3(1, 0, 1)), f.x),
+                   mix(hash13(i + vec3(0, 1, 1)), hash13(i + vec3(1, 1, 1)), f.x), f.y), f.z);
+}
+)";
+
 constexpr std::string_view kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -43,20 +61,6 @@ uniform vec4 uLightColor;
 uniform vec4 uAmbient;
 uniform float uTime;
 
-float hash13(vec3 p) {
-    p = fract(p * 0.1031);
-    p += dot(p, p.zyx + 31.32);
-    return fract((p.x + p.y) * p.z);
-}
-float noise3(vec3 p) {
-    vec3 i = floor(p);
-    vec3 f = fract(p);
-    f = f * f * (3.0 - 2.0 * f);
-    return mix(mix(mix(hash13(i), hash13(i + vec3(1, 0, 0)), f.x),
-                   mix(hash13(i + vec3(0, 1, 0)), hash13(i + vec3(1, 1, 0)), f.x), f.y),
-               mix(mix(hash13(i + vec3(0, 0, 1)), hash13(i + vec3(1, 0, 1)), f.x),
-                   mix(hash13(i + vec3(0, 1, 1)), hash13(i + vec3(1, 1, 1)), f.x), f.y), f.z);
-}
 float fbm(vec3 p) {
     float sum = 0.0;
     float amp = 0.5;
@@ -199,20 +203,6 @@ uniform float _Exposure;
 uniform float _Seed;
 uniform float _StarDensity;
 
-float hash13(vec3 p) {
-    p = fract(p * 0.1031);
-    p += dot(p, p.zyx + 31.32);
-    return fract((p.x + p.y) * p.z);
-}
-float noise3(vec3 p) {
-    vec3 i = floor(p);
-    vec3 f = fract(p);
-    f = f * f * (3.0 - 2.0 * f);
-    return mix(mix(mix(hash13(i), hash13(i + vec3(1, 0, 0)), f.x),
-                   mix(hash13(i + vec3(0, 1, 0)), hash13(i + vec3(1, 1, 0)), f.x), f.y),
-               mix(mix(hash13(i + vec3(0, 0, 1)), hash13(i + vec3(1, 0, 1)), f.x),
-                   mix(hash13(i + vec3(0, 1, 1)), hash13(i + vec3(1, 1, 1)), f.x), f.y), f.z);
-}
 float fbm(vec3 p) {
     float sum = 0.0;
     float amp = 0.5;
@@ -258,7 +248,8 @@ void main() {
 )";
 
 std::string Join(std::string_view a, std::string_view b) {
-    std::string s(a);
+    std::string s(kNoise);
+    s += a;
     s += b;
     return s;
 }
@@ -289,7 +280,7 @@ ShaderSource BuiltinShader(std::string_view name) {
         return {std::string(kMeshVertex), Join(kFragmentCommon, kAtmosphereFragment)};
     }
     if (name == shaders::kSkyNebula) {
-        return {std::string(kSkyVertex), std::string(kSkyFragment)};
+        return {std::string(kSkyVertex), Join("", kSkyFragment)};
     }
     return {};
 }
