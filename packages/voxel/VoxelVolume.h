@@ -92,6 +92,8 @@ class VoxelVolume {
     std::optional<uint8_t> ChunkUniformValue(int chunkIndex) const;
     uint8_t ChunkMin(int chunkIndex) const { return chunks_v_[chunkIndex].min; }
     uint8_t ChunkMax(int chunkIndex) const { return chunks_v_[chunkIndex].max; }
+    /// One bit per 4x4x4 sub-block of chunk c (bit z * 16 + y * 4 + x) that holds a solid voxel.
+    uint64_t ChunkSolidSubBlocks(int chunkIndex) const { return chunks_v_[chunkIndex].solidBits; }
     /// True when the cells between chunk c's first sample and the next chunk's first sample (the cells a
     /// chunk's mesh covers) can hold surface: their samples are not all on one side.
     bool BlockMayHoldSurface(int chunkIndex) const {
