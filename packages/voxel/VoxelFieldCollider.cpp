@@ -27,11 +27,32 @@ std::optional<FieldRayHit> VoxelFieldCollider::Raycast(Vec3 origin, Vec3 directi
     if (!std::isfinite(maxDistance)) {
         maxDistance = std::numeric_limits<float>::max();
     }
-    const std::optional<VoxelHit> hit = v->Raycast(origin, direction, maxDistance);
+    // The walk starts where the ray enters the ball that holds all the solid: the empty space before it
+    // costs nothing.
+    float skipped = 0.0f;
+    Vec3 centre{0.0f};
+    float radius = 0.0f;
+    if (BoundingSphere(centre, radius)) {
+        const Vec3 m = origin - centre;
+        const float b = glm::dot(m, direction);
+        const float c = glm::dot(m, m) - radius * radius;
+        if (c > 0.0f) {
+            const float disc = b * b - c;
+            if (b > 0.0f || disc < 0.0f) {
+                return std::nullopt;  // outside the ball and not reaching it
+            }
+            skipped = std::max(0.0f, -b - std::sqrt(disc));
+            if (skipped > maxDistance) {
+                return std::nullopt;
+            }
+        }
+    }
+    const std::optional<VoxelHit> hit =
+        v->Raycast(origin + direction * skipped, direction, maxDistance - skipped);
     if (!hit) {
         return std::nullopt;
     }
-    return FieldRayHit{hit->point, hit->normal, hit->distance};
+    return FieldRayHit{hit->point, hit->normal, hit->distance + skipped};
 }
 
 std::optional<FieldContact> VoxelFieldCollider::SweepSphere(Vec3 from, Vec3 to, float radius) const {

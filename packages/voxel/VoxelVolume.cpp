@@ -156,6 +156,9 @@ VoxelVolume::VoxelVolume(VoxelVolumeSettings settings) : settings_(settings) {
 }
 
 void VoxelVolume::SetTransform(const Mat4& volumeToWorld) {
+    if (volumeToWorld == toWorld_) {
+        return;  // placed every query, it rarely moves: keep the inverse
+    }
     toWorld_ = volumeToWorld;
     toVolume_ = glm::inverse(volumeToWorld);
     scale_ = glm::length(Vec3(volumeToWorld[0]));
@@ -554,8 +557,8 @@ Vec3 VoxelVolume::NormalAt(Vec3 worldPoint) const {
     const Vec3 f0 = glm::floor(p);
     const glm::ivec3 i0(f0);
     const Vec3 f = p - f0;
-    // The 4x4x4 samples around the cell, read straight from the chunk when they all lie in one.
-    float v[4][4][4];
+    // The central differences at the cell's eight corners, read straight from the chunk when the 4x4x4
+    // samples around the cell all lie in one.
     const glm::ivec3 lo = i0 - 1;
     const glm::ivec3 local = lo & (N - 1);
     const bool inside = glm::all(glm::greaterThanEqual(lo, glm::ivec3(0))) &&
@@ -563,26 +566,25 @@ Vec3 VoxelVolume::NormalAt(Vec3 worldPoint) const {
                         local.y <= N - 4 && local.z <= N - 4;
     const Chunk* chunk =
         inside ? &chunks_v_[ChunkIndex(lo.x >> kChunkBits, lo.y >> kChunkBits, lo.z >> kChunkBits)] : nullptr;
-    for (int z = 0; z < 4; ++z) {
-        for (int y = 0; y < 4; ++y) {
-            for (int x = 0; x < 4; ++x) {
-                if (chunk != nullptr) {
-                    v[z][y][x] = chunk->data
-                                     ? chunk->data[((local.z + z) * N + local.y + y) * N + local.x + x]
-                                     : chunk->min;
-                } else {
-                    v[z][y][x] = Voxel(lo.x + x, lo.y + y, lo.z + z);
-                }
-            }
-        }
+    if (chunk != nullptr && !chunk->data) {
+        return kUp;  // a uniform chunk has no gradient
     }
     Vec3 g(0.0f);
     for (int o = 0; o < 8; ++o) {
         const int x = 1 + (o & 1);
         const int y = 1 + ((o >> 1) & 1);
         const int z = 1 + ((o >> 2) & 1);
-        const Vec3 grad{v[z][y][x + 1] - v[z][y][x - 1], v[z][y + 1][x] - v[z][y - 1][x],
-                        v[z + 1][y][x] - v[z - 1][y][x]};
+        Vec3 grad;
+        if (chunk != nullptr) {
+            const uint8_t* b = chunk->data.get() + ((local.z + z) * N + local.y + y) * N + local.x + x;
+            grad = Vec3(static_cast<float>(b[1] - b[-1]), static_cast<float>(b[N] - b[-N]),
+                        static_cast<float>(b[N * N] - b[-N * N]));
+        } else {
+            const glm::ivec3 v = lo + glm::ivec3(x, y, z);
+            grad = Vec3(static_cast<float>(Voxel(v.x + 1, v.y, v.z) - Voxel(v.x - 1, v.y, v.z)),
+                        static_cast<float>(Voxel(v.x, v.y + 1, v.z) - Voxel(v.x, v.y - 1, v.z)),
+                        static_cast<float>(Voxel(v.x, v.y, v.z + 1) - Voxel(v.x, v.y, v.z - 1)));
+        }
         const float w = ((o & 1) ? f.x : 1.0f - f.x) * (((o >> 1) & 1) ? f.y : 1.0f - f.y) *
                         (((o >> 2) & 1) ? f.z : 1.0f - f.z);
         g += grad * w;
