@@ -741,7 +741,7 @@ std::optional<float> VoxelVolume::RayInVolume(Vec3 o, Vec3 d, float tMax) const 
             if (f(t) >= iso) {
                 float lo = prevT;
                 float hi = t;
-                for (int it = 0; it < 8; ++it) {  // to 1/1000 of a cell
+                for (int it = 0; it < 5; ++it) {  // to 1/128 of a cell
                     const float mid = 0.5f * (lo + hi);
                     (f(mid) >= iso ? hi : lo) = mid;
                 }
