@@ -99,7 +99,9 @@ void BM_PhysicsStep200BodiesVoxel(benchmark::State& state) {
     }
     state.counters["bodiesInsideSolid"] = static_cast<double>(inside);
 }
-BENCHMARK(BM_PhysicsStep200BodiesVoxel)->Unit(benchmark::kMicrosecond);
+// The bodies fall and land as the steps go on, so the cost of a step depends on how many ran: a fixed
+// count keeps the figure comparable between runs.
+BENCHMARK(BM_PhysicsStep200BodiesVoxel)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 
 // BM_Raycast10k against the game's voxel planet (depth 8).
 void BM_Raycast10kVoxel(benchmark::State& state) {

@@ -1,5 +1,6 @@
 #include "packages/voxel/VoxelFieldCollider.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -26,11 +27,32 @@ std::optional<FieldRayHit> VoxelFieldCollider::Raycast(Vec3 origin, Vec3 directi
     if (!std::isfinite(maxDistance)) {
         maxDistance = std::numeric_limits<float>::max();
     }
-    const std::optional<VoxelHit> hit = v->Raycast(origin, direction, maxDistance);
+    // The walk starts where the ray enters the ball that holds all the solid: the empty space before it
+    // costs nothing.
+    float skipped = 0.0f;
+    Vec3 centre{0.0f};
+    float radius = 0.0f;
+    if (BoundingSphere(centre, radius)) {
+        const Vec3 m = origin - centre;
+        const float b = glm::dot(m, direction);
+        const float c = glm::dot(m, m) - radius * radius;
+        if (c > 0.0f) {
+            const float disc = b * b - c;
+            if (b > 0.0f || disc < 0.0f) {
+                return std::nullopt;  // outside the ball and not reaching it
+            }
+            skipped = std::max(0.0f, -b - std::sqrt(disc));
+            if (skipped > maxDistance) {
+                return std::nullopt;
+            }
+        }
+    }
+    const std::optional<VoxelHit> hit =
+        v->Raycast(origin + direction * skipped, direction, maxDistance - skipped);
     if (!hit) {
         return std::nullopt;
     }
-    return FieldRayHit{hit->point, hit->normal, hit->distance};
+    return FieldRayHit{hit->point, hit->normal, hit->distance + skipped};
 }
 
 std::optional<FieldContact> VoxelFieldCollider::SweepSphere(Vec3 from, Vec3 to, float radius) const {
@@ -80,18 +102,29 @@ bool VoxelFieldCollider::BoundingSphere(Vec3& centre, float& radius) const {
     }
     const VoxelVolume& volume = v->Volume();
     if (!boundsValid_ || boundsStamp_ != volume.CurrentStamp()) {
+        // The surface reaches at most one cell past the outermost voxel centres of the 4x4x4 sub-blocks
+        // holding solid.
+        auto farthestOf = [&volume](glm::ivec3 firstVoxel, int size) {
+            const Vec3 first = Vec3(firstVoxel) - 1.0f;
+            const Vec3 last = first + static_cast<float>(size + 1);
+            return glm::length(
+                glm::max(glm::abs(volume.VoxelCentre(first)), glm::abs(volume.VoxelCentre(last))));
+        };
         float farthest = 0.0f;
         const int perChunk = VoxelVolume::kChunkSize;
         for (int c = 0; c < volume.ChunkCount(); ++c) {
             if (volume.ChunkMax(c) < kVoxelSolidFrom) {
                 continue;
             }
-            // The surface reaches at most one cell past the chunk's outermost voxel centres.
-            const Vec3 first = Vec3(volume.ChunkCoord(c) * perChunk) - 1.0f;
-            const Vec3 last = first + static_cast<float>(perChunk + 1);
-            const Vec3 a = glm::abs(volume.VoxelCentre(first));
-            const Vec3 b = glm::abs(volume.VoxelCentre(last));
-            farthest = std::max(farthest, glm::length(glm::max(a, b)));
+            const glm::ivec3 chunkFirst = volume.ChunkCoord(c) * perChunk;
+            if (farthestOf(chunkFirst, perChunk) <= farthest) {
+                continue;  // nothing in this chunk can reach farther
+            }
+            for (uint64_t bits = volume.ChunkSolidSubBlocks(c); bits != 0; bits &= bits - 1) {
+                const int b = std::countr_zero(bits);
+                const glm::ivec3 sub{b & 3, (b >> 2) & 3, b >> 4};
+                farthest = std::max(farthest, farthestOf(chunkFirst + sub * 4, 4));
+            }
         }
         boundsRadiusVolume_ = farthest;
         boundsStamp_ = volume.CurrentStamp();

@@ -17,7 +17,8 @@ class VoxelFieldCollider : public Cloneable<VoxelFieldCollider, FieldCollider> {
     std::optional<FieldRayHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance) const override;
     std::optional<FieldContact> SweepSphere(Vec3 from, Vec3 to, float radius) const override;
     bool WorldBounds(physics::Aabb& bounds) const override;
-    /// A ball around the volume's centre holding every chunk with solid in it (and the cell beyond),
+    /// A ball around the volume's centre holding every 4x4x4 block of voxels with solid in it (and the
+    /// cell beyond),
     /// recomputed only after the volume changed.
     bool BoundingSphere(Vec3& centre, float& radius) const override;
 

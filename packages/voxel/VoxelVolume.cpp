@@ -61,21 +61,27 @@ void FaceMinMax(const uint8_t* data, std::array<uint8_t, 3>& outMin, std::array<
     outMax = {xMax, yMax, zMax};
 }
 
-// One bit per 4x4x4 sub-block of a chunk (bit z * 16 + y * 4 + x) that holds a solid voxel.
-uint64_t SolidBits(const uint8_t* data) {
+// One bit per 4x4x4 sub-block of a chunk (bit z * 16 + y * 4 + x) that holds a solid voxel, and one per
+// sub-block that holds an empty voxel.
+void SubBlockBits(const uint8_t* data, uint64_t& solidBits, uint64_t& emptyBits) {
     uint64_t bits = 0;
+    uint64_t empty = 0;
     for (int zg = 0; zg < 4; ++zg) {
         for (int yg = 0; yg < 4; ++yg) {
-            uint32_t top = 0;  // the top bit (solid) of every voxel of the 4x4 rows, OR-ed along y and z
+            uint32_t top = 0;    // the top bit (solid) of every voxel of the 4x4 rows, OR-ed along y and z
+            uint32_t clear = 0;  // likewise for a clear top bit (empty)
             for (int z = zg * 4; z < zg * 4 + 4; ++z) {
                 for (int y = yg * 4; y < yg * 4 + 4; ++y) {
                     const uint8_t* row = data + (z * N + y) * N;
 #if defined(__SSE2__)
-                    top |= static_cast<uint32_t>(
+                    const auto mask = static_cast<uint32_t>(
                         _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row))));
+                    top |= mask;
+                    clear |= ~mask & 0xFFFFu;
 #else
                     for (int x = 0; x < N; ++x) {
                         top |= static_cast<uint32_t>(row[x] >> 7) << x;
+                        clear |= static_cast<uint32_t>((row[x] >> 7) ^ 1) << x;
                     }
 #endif
                 }
@@ -84,10 +90,14 @@ uint64_t SolidBits(const uint8_t* data) {
                 if ((top >> (xg * 4)) & 0xF) {
                     bits |= 1ull << (zg * 16 + yg * 4 + xg);
                 }
+                if ((clear >> (xg * 4)) & 0xF) {
+                    empty |= 1ull << (zg * 16 + yg * 4 + xg);
+                }
             }
         }
     }
-    return bits;
+    solidBits = bits;
+    emptyBits = empty;
 }
 
 // Rounding without the C library's call (the volume's bounds keep these well inside int).
@@ -102,6 +112,9 @@ inline int CeilToInt(float x) {
 
 inline uint64_t UniformSolidBits(uint8_t value) {
     return value >= kVoxelSolidFrom ? ~0ull : 0ull;
+}
+inline uint64_t UniformEmptyBits(uint8_t value) {
+    return value >= kVoxelSolidFrom ? 0ull : ~0ull;
 }
 
 // Grows a sub-block mask by one sub-block toward -x, -y or -z, taking the low layer of the neighbour
@@ -152,10 +165,14 @@ VoxelVolume::VoxelVolume(VoxelVolumeSettings settings) : settings_(settings) {
     blockMin_.assign(count, 0);
     blockMax_.assign(count, 0);
     regionBits_.assign(count, 0);
+    surfaceBits_.assign(count, 0);
     meshStamp_.assign(count, 0);
 }
 
 void VoxelVolume::SetTransform(const Mat4& volumeToWorld) {
+    if (volumeToWorld == toWorld_) {
+        return;  // placed every query, it rarely moves: keep the inverse
+    }
     toWorld_ = volumeToWorld;
     toVolume_ = glm::inverse(volumeToWorld);
     scale_ = glm::length(Vec3(volumeToWorld[0]));
@@ -201,7 +218,7 @@ size_t VoxelVolume::DenseChunkCount() const {
 size_t VoxelVolume::MemoryBytes() const {
     return sizeof(*this) + chunks_v_.capacity() * sizeof(Chunk) + DenseChunkCount() * kChunkVoxels +
            blockMin_.capacity() + blockMax_.capacity() +
-           (meshStamp_.capacity() + regionBits_.capacity()) * sizeof(uint64_t) +
+           (meshStamp_.capacity() + regionBits_.capacity() + surfaceBits_.capacity()) * sizeof(uint64_t) +
            restrictions_.capacity() * sizeof(Restriction);
 }
 
@@ -219,9 +236,10 @@ void VoxelVolume::Compact(Chunk& chunk) {
     }
     MinMax(chunk.data.get(), chunk.min, chunk.max);
     FaceMinMax(chunk.data.get(), chunk.faceMin, chunk.faceMax);
-    chunk.solidBits = SolidBits(chunk.data.get());
+    SubBlockBits(chunk.data.get(), chunk.solidBits, chunk.emptyBits);
     if (chunk.min == chunk.max) {
         chunk.solidBits = UniformSolidBits(chunk.min);
+        chunk.emptyBits = UniformEmptyBits(chunk.min);
     }
     if (chunk.min == chunk.max) {
         chunk.data.reset();
@@ -261,20 +279,25 @@ void VoxelVolume::RecomputeBlocks(glm::ivec3 lo, glm::ivec3 hi) {
                 const int i = ChunkIndex(x, y, z);
                 blockMin_[i] = bmin;
                 blockMax_[i] = bmax;
-                auto solid = [&](int dx, int dy, int dz) -> uint64_t {
+                auto bitsOf = [&](int dx, int dy, int dz, bool empty) -> uint64_t {
                     const int nx = x + dx;
                     const int ny = y + dy;
                     const int nz = z + dz;
                     if (nx >= chunks_ || ny >= chunks_ || nz >= chunks_) {
-                        return 0;
+                        return empty ? ~0ull : 0ull;  // beyond the volume reads as empty
                     }
-                    return chunks_v_[ChunkIndex(nx, ny, nz)].solidBits;
+                    const Chunk& n = chunks_v_[ChunkIndex(nx, ny, nz)];
+                    return empty ? n.emptyBits : n.solidBits;
                 };
-                const uint64_t low =
-                    DilateY(DilateX(solid(0, 0, 0), solid(1, 0, 0)), DilateX(solid(0, 1, 0), solid(1, 1, 0)));
-                const uint64_t high =
-                    DilateY(DilateX(solid(0, 0, 1), solid(1, 0, 1)), DilateX(solid(0, 1, 1), solid(1, 1, 1)));
-                regionBits_[i] = DilateZ(low, high);
+                auto dilated = [&](bool empty) {
+                    const uint64_t low = DilateY(DilateX(bitsOf(0, 0, 0, empty), bitsOf(1, 0, 0, empty)),
+                                                 DilateX(bitsOf(0, 1, 0, empty), bitsOf(1, 1, 0, empty)));
+                    const uint64_t high = DilateY(DilateX(bitsOf(0, 0, 1, empty), bitsOf(1, 0, 1, empty)),
+                                                  DilateX(bitsOf(0, 1, 1, empty), bitsOf(1, 1, 1, empty)));
+                    return DilateZ(low, high);
+                };
+                regionBits_[i] = dilated(false);
+                surfaceBits_[i] = regionBits_[i] & dilated(true);
             }
         }
     }
@@ -318,6 +341,7 @@ void VoxelVolume::Fill(uint8_t value) {
         c.data.reset();
         c.min = c.max = value;
         c.solidBits = UniformSolidBits(value);
+        c.emptyBits = UniformEmptyBits(value);
         c.faceMin.fill(value);
         c.faceMax.fill(value);
     }
@@ -338,6 +362,7 @@ void VoxelVolume::FillChunks(const ChunkFill& fill, int threads) {
             c.data.reset();
             c.min = c.max = *uniform;
             c.solidBits = UniformSolidBits(*uniform);
+            c.emptyBits = UniformEmptyBits(*uniform);
             c.faceMin.fill(*uniform);
             c.faceMax.fill(*uniform);
             return;
@@ -350,11 +375,12 @@ void VoxelVolume::FillChunks(const ChunkFill& fill, int threads) {
         c.faceMin.fill(lo);
         c.faceMax.fill(hi);
         c.solidBits = UniformSolidBits(lo);
+        c.emptyBits = UniformEmptyBits(lo);
         if (lo == hi) {
             c.data.reset();
             return;
         }
-        c.solidBits = SolidBits(buffer.get());
+        SubBlockBits(buffer.get(), c.solidBits, c.emptyBits);
         FaceMinMax(buffer.get(), c.faceMin, c.faceMax);
         if (!c.data) {
             c.data = std::make_unique_for_overwrite<uint8_t[]>(kChunkVoxels);
@@ -554,8 +580,8 @@ Vec3 VoxelVolume::NormalAt(Vec3 worldPoint) const {
     const Vec3 f0 = glm::floor(p);
     const glm::ivec3 i0(f0);
     const Vec3 f = p - f0;
-    // The 4x4x4 samples around the cell, read straight from the chunk when they all lie in one.
-    float v[4][4][4];
+    // The central differences at the cell's eight corners, read straight from the chunk when the 4x4x4
+    // samples around the cell all lie in one.
     const glm::ivec3 lo = i0 - 1;
     const glm::ivec3 local = lo & (N - 1);
     const bool inside = glm::all(glm::greaterThanEqual(lo, glm::ivec3(0))) &&
@@ -563,26 +589,25 @@ Vec3 VoxelVolume::NormalAt(Vec3 worldPoint) const {
                         local.y <= N - 4 && local.z <= N - 4;
     const Chunk* chunk =
         inside ? &chunks_v_[ChunkIndex(lo.x >> kChunkBits, lo.y >> kChunkBits, lo.z >> kChunkBits)] : nullptr;
-    for (int z = 0; z < 4; ++z) {
-        for (int y = 0; y < 4; ++y) {
-            for (int x = 0; x < 4; ++x) {
-                if (chunk != nullptr) {
-                    v[z][y][x] = chunk->data
-                                     ? chunk->data[((local.z + z) * N + local.y + y) * N + local.x + x]
-                                     : chunk->min;
-                } else {
-                    v[z][y][x] = Voxel(lo.x + x, lo.y + y, lo.z + z);
-                }
-            }
-        }
+    if (chunk != nullptr && !chunk->data) {
+        return kUp;  // a uniform chunk has no gradient
     }
     Vec3 g(0.0f);
     for (int o = 0; o < 8; ++o) {
         const int x = 1 + (o & 1);
         const int y = 1 + ((o >> 1) & 1);
         const int z = 1 + ((o >> 2) & 1);
-        const Vec3 grad{v[z][y][x + 1] - v[z][y][x - 1], v[z][y + 1][x] - v[z][y - 1][x],
-                        v[z + 1][y][x] - v[z - 1][y][x]};
+        Vec3 grad;
+        if (chunk != nullptr) {
+            const uint8_t* b = chunk->data.get() + ((local.z + z) * N + local.y + y) * N + local.x + x;
+            grad = Vec3(static_cast<float>(b[1] - b[-1]), static_cast<float>(b[N] - b[-N]),
+                        static_cast<float>(b[N * N] - b[-N * N]));
+        } else {
+            const glm::ivec3 v = lo + glm::ivec3(x, y, z);
+            grad = Vec3(static_cast<float>(Voxel(v.x + 1, v.y, v.z) - Voxel(v.x - 1, v.y, v.z)),
+                        static_cast<float>(Voxel(v.x, v.y + 1, v.z) - Voxel(v.x, v.y - 1, v.z)),
+                        static_cast<float>(Voxel(v.x, v.y, v.z + 1) - Voxel(v.x, v.y, v.z - 1)));
+        }
         const float w = ((o & 1) ? f.x : 1.0f - f.x) * (((o >> 1) & 1) ? f.y : 1.0f - f.y) *
                         (((o >> 2) & 1) ? f.z : 1.0f - f.z);
         g += grad * w;
@@ -716,7 +741,7 @@ std::optional<float> VoxelVolume::RayInVolume(Vec3 o, Vec3 d, float tMax) const 
             if (f(t) >= iso) {
                 float lo = prevT;
                 float hi = t;
-                for (int it = 0; it < 8; ++it) {  // to 1/1000 of a cell
+                for (int it = 0; it < 5; ++it) {  // to 1/128 of a cell
                     const float mid = 0.5f * (lo + hi);
                     (f(mid) >= iso ? hi : lo) = mid;
                 }
@@ -773,54 +798,362 @@ std::optional<VoxelHit> VoxelVolume::Raycast(Vec3 originWorld, Vec3 directionWor
     return hit;
 }
 
-std::optional<VoxelHit> VoxelVolume::SphereCast(Vec3 originWorld, float radiusWorld, Vec3 directionWorld,
-                                                float maxDistance) const {
-    const Vec3 dir = SafeNormalize(directionWorld);
-    if (dir == Vec3(0.0f) || radiusWorld <= 0.0f) {
-        return Raycast(originWorld, directionWorld, maxDistance);
+namespace {
+
+// A cell between samples whose corners lie on both sides of the surface, with its corner values
+// (x fastest, as in Trilinear).
+struct SurfaceCell {
+    Vec3 origin;
+    std::array<float, 8> c;
+    float slope;  // bound on the field's gradient within the cell (value per cell)
+};
+
+float SlopeBound(const std::array<float, 8>& c) {
+    float gx = 0.0f;
+    float gy = 0.0f;
+    float gz = 0.0f;
+    for (int k = 0; k < 4; ++k) {
+        const int x0 = (k & 1) * 2 + (k >> 1) * 4;  // edges along x start at corners 0, 2, 4, 6
+        gx = std::max(gx, std::abs(c[static_cast<size_t>(x0 + 1)] - c[static_cast<size_t>(x0)]));
+        const int y0 = (k & 1) + (k >> 1) * 4;  // along y: 0, 1, 4, 5
+        gy = std::max(gy, std::abs(c[static_cast<size_t>(y0 + 2)] - c[static_cast<size_t>(y0)]));
+        const int z0 = (k & 1) + (k >> 1) * 2;  // along z: 0, 1, 2, 3
+        gz = std::max(gz, std::abs(c[static_cast<size_t>(z0 + 4)] - c[static_cast<size_t>(z0)]));
     }
-    // Fibonacci points over the unit sphere, built once.
-    static const std::vector<Vec3> kPoints = [] {
-        constexpr int kCount = 64;
-        std::vector<Vec3> pts;
-        const float golden = 3.14159265f * (3.0f - std::sqrt(5.0f));
-        for (int i = 0; i < kCount; ++i) {
-            const float y = 1.0f - 2.0f * (static_cast<float>(i) + 0.5f) / kCount;
-            const float r = std::sqrt(1.0f - y * y);
-            const float phi = golden * static_cast<float>(i);
-            pts.emplace_back(r * std::cos(phi), y, r * std::sin(phi));
-        }
-        return pts;
-    }();
-    // Already touching: the centre or a point of the sphere is in solid.
-    if (ValueAt(originWorld) >= kVoxelIso) {
-        VoxelHit hit{originWorld, NormalAt(originWorld), 0.0f};
-        return hit;
+    return std::max(1e-3f, std::sqrt(gx * gx + gy * gy + gz * gz));
+}
+
+constexpr int kSweepLevels = 1;    // boxes down to half a cell while stepping
+constexpr int kConfirmLevels = 4;  // and to 1/16 of a cell to confirm a touch
+
+// Lower bound on the distance from p (cell-local, in cells) to the solid part of the sub-box [lo, lo + size]
+// of a cell, lowered into `best` (with the nearest point found) when below it. Boxes are split only while
+// they are large next to the sphere's clearance `gap` from them: far away a coarse bound steps as well. The
+// trilinear field is multilinear, so its extremes over a box lie at the box's corners: a box whose corners
+// are all empty holds no solid, one whose corners are all solid is solid through, and the rest are split.
+void NearestSolid(const std::array<float, 8>& c, float slope, const std::array<float, 8>& v, Vec3 lo,
+                  float size, Vec3 p, float radius, float stopAt, int level, int levels, float& best,
+                  Vec3& nearest) {
+    if (best <= stopAt) {
+        return;  // a touch is found: the caller needs no nearer one
     }
-    std::optional<VoxelHit> best;
-    for (const Vec3& n : kPoints) {
-        const Vec3 p = originWorld + n * radiusWorld;
-        if (ValueAt(p) >= kVoxelIso) {
-            VoxelHit hit{p, NormalAt(p), 0.0f};
-            return hit;
-        }
+    float vmin = v[0];
+    float vmax = v[0];
+    for (int k = 1; k < 8; ++k) {
+        vmin = std::min(vmin, v[static_cast<size_t>(k)]);
+        vmax = std::max(vmax, v[static_cast<size_t>(k)]);
     }
-    // Rays from the leading half (and the tip) in the direction of motion; the nearest hit wins.
-    auto castFrom = [&](Vec3 n) {
-        const float limit = best ? best->distance : maxDistance;
-        if (auto hit = Raycast(originWorld + n * radiusWorld, dir, limit)) {
-            if (!best || hit->distance < best->distance) {
-                best = hit;
+    if (vmax < kVoxelIso) {
+        return;
+    }
+    // A solid corner is a solid point: its distance bounds the answer from above and often settles it.
+    for (int k = 0; k < 8; ++k) {
+        if (v[static_cast<size_t>(k)] >= kVoxelIso) {
+            const Vec3 corner = lo + Vec3(static_cast<float>(k & 1), static_cast<float>((k >> 1) & 1),
+                                          static_cast<float>((k >> 2) & 1)) *
+                                         size;
+            const float dc = glm::length(corner - p);
+            if (dc < best) {
+                best = dc;
+                nearest = corner;
             }
         }
-    };
-    castFrom(dir);
-    for (const Vec3& n : kPoints) {
-        if (glm::dot(n, dir) >= 0.0f) {
-            castFrom(n);
+    }
+    if (best <= stopAt) {
+        return;
+    }
+    const Vec3 q = glm::clamp(p, lo, lo + size);
+    float d = glm::length(q - p);
+    if (d >= best) {
+        return;
+    }
+    if (vmin < kVoxelIso) {
+        // Solid in the box lies at least (iso - f(q)) / slope from q, and q is the box's point nearest p.
+        const float fq = Trilinear(c, q);
+        if (fq < kVoxelIso) {
+            const float e = (kVoxelIso - fq) / slope;
+            d = std::sqrt(d * d + e * e);
+            if (d >= best) {
+                return;
+            }
         }
     }
-    return best;
+    if (vmin >= kVoxelIso || level == levels || d - radius >= size) {
+        best = d;
+        nearest = q;
+        return;
+    }
+    // Values at the 27 points of the split box: the field is linear along every axis-parallel line, so
+    // each midpoint is the mean of its two neighbours along one axis.
+    const float h = 0.5f * size;
+    std::array<float, 27> g;
+    auto at = [&g](int x, int y, int z) -> float& { return g[static_cast<size_t>((z * 3 + y) * 3 + x)]; };
+    for (int k = 0; k < 8; ++k) {
+        at((k & 1) * 2, ((k >> 1) & 1) * 2, ((k >> 2) & 1) * 2) = v[static_cast<size_t>(k)];
+    }
+    for (int z = 0; z <= 2; z += 2) {
+        for (int y = 0; y <= 2; y += 2) {
+            at(1, y, z) = 0.5f * (at(0, y, z) + at(2, y, z));
+        }
+        for (int x = 0; x < 3; ++x) {
+            at(x, 1, z) = 0.5f * (at(x, 0, z) + at(x, 2, z));
+        }
+    }
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            at(x, y, 1) = 0.5f * (at(x, y, 0) + at(x, y, 2));
+        }
+    }
+    // Nearer children first, so the farther ones are cut off sooner.
+    const int first = (p.x >= lo.x + h ? 1 : 0) | (p.y >= lo.y + h ? 2 : 0) | (p.z >= lo.z + h ? 4 : 0);
+    for (int n = 0; n < 8; ++n) {
+        const int child = n ^ first;
+        const int cx = child & 1;
+        const int cy = (child >> 1) & 1;
+        const int cz = (child >> 2) & 1;
+        std::array<float, 8> cv;
+        for (int k = 0; k < 8; ++k) {
+            cv[static_cast<size_t>(k)] =
+                g[static_cast<size_t>(((cz + ((k >> 2) & 1)) * 3 + cy + ((k >> 1) & 1)) * 3 + cx + (k & 1))];
+        }
+        NearestSolid(c, slope, cv,
+                     lo + Vec3(static_cast<float>(cx), static_cast<float>(cy), static_cast<float>(cz)) * h, h,
+                     p, radius, stopAt, level + 1, levels, best, nearest);
+    }
+}
+
+}  // namespace
+
+void VoxelVolume::CellCorners(glm::ivec3 cell, std::array<float, 8>& c) const {
+    const glm::ivec3 local = cell & (N - 1);
+    if (local.x < N - 1 && local.y < N - 1 && local.z < N - 1) {
+        const Chunk& chunk =
+            chunks_v_[ChunkIndex(cell.x >> kChunkBits, cell.y >> kChunkBits, cell.z >> kChunkBits)];
+        if (!chunk.data) {
+            c.fill(static_cast<float>(chunk.min));
+            return;
+        }
+        const uint8_t* b = chunk.data.get() + (local.z * N + local.y) * N + local.x;
+        c = {static_cast<float>(b[0]),         static_cast<float>(b[1]),
+             static_cast<float>(b[N]),         static_cast<float>(b[N + 1]),
+             static_cast<float>(b[N * N]),     static_cast<float>(b[N * N + 1]),
+             static_cast<float>(b[N * N + N]), static_cast<float>(b[N * N + N + 1])};
+        return;
+    }
+    for (int k = 0; k < 8; ++k) {
+        c[static_cast<size_t>(k)] =
+            static_cast<float>(Voxel(cell.x + (k & 1), cell.y + ((k >> 1) & 1), cell.z + ((k >> 2) & 1)));
+    }
+}
+
+std::optional<VoxelHit> VoxelVolume::SphereCast(Vec3 originWorld, float radiusWorld, Vec3 directionWorld,
+                                                float maxDistance) const {
+    const Vec3 dirWorld = SafeNormalize(directionWorld);
+    if (radiusWorld <= 0.0f) {
+        return Raycast(originWorld, dirWorld == Vec3(0.0f) ? kUp : dirWorld, std::max(0.0f, maxDistance));
+    }
+    // Everything below is in voxel-index units (one cell = 1), t included.
+    const float worldPerCell = scale_ * cell_;
+    const float r = radiusWorld / worldPerCell;
+    const Vec3 o = VoxelIndexOf(Vec3(toVolume_ * Vec4(originWorld, 1.0f)));
+    const Vec3 d =
+        dirWorld == Vec3(0.0f) ? Vec3(0.0f) : SafeNormalize(Vec3(toVolume_ * Vec4(dirWorld, 0.0f)));
+    const float length = d == Vec3(0.0f) ? 0.0f : std::max(0.0f, maxDistance) / worldPerCell;
+
+    auto hitAt = [&](float t, Vec3 pointIndex) {
+        const Vec3 volumePoint = VoxelCentre(pointIndex);
+        VoxelHit hit;
+        hit.point = Vec3(toWorld_ * Vec4(volumePoint, 1.0f));
+        hit.normal = NormalAt(hit.point);
+        hit.distance = t * worldPerCell;
+        return hit;
+    };
+    // A centre inside solid touches at once, where it is.
+    if (SampleTrilinear(o) >= kVoxelIso) {
+        VoxelHit hit = hitAt(0.0f, o);
+        hit.point = originWorld;
+        return hit;
+    }
+
+    // The path is taken in pieces a few cells long; each gathers the cells holding surface within reach of
+    // its swept sphere, then the centre advances by the distance that keeps the sphere clear of all of them
+    // (conservative advancement) until it touches.
+    constexpr float kPiece = 8.0f;
+    constexpr float kTouch = 0.1f;    // a gap this small (in cells) is a touch
+    constexpr float kMinStep = 0.1f;  // progress on paths that graze the surface
+    thread_local std::vector<SurfaceCell> cells;
+    const int cellMax = voxels_ - 2;
+    // Only the part of the path whose sphere can reach the cells between samples matters.
+    float pieceStart = 0.0f;
+    float pathEnd = length;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float boxLo = -r - kTouch;
+        const float boxHi = static_cast<float>(voxels_ - 1) + r + kTouch;
+        if (std::abs(d[axis]) < 1e-12f) {
+            if (o[axis] < boxLo || o[axis] > boxHi) {
+                return std::nullopt;
+            }
+            continue;
+        }
+        float ta = (boxLo - o[axis]) / d[axis];
+        float tb = (boxHi - o[axis]) / d[axis];
+        if (ta > tb) {
+            std::swap(ta, tb);
+        }
+        pieceStart = std::max(pieceStart, ta);
+        pathEnd = std::min(pathEnd, tb);
+    }
+    if (pieceStart > pathEnd) {
+        return std::nullopt;
+    }
+    while (true) {
+        const float pieceEnd = std::min(pathEnd, pieceStart + kPiece);
+        const Vec3 a = o + d * pieceStart;
+        const Vec3 b = o + d * pieceEnd;
+        const Vec3 boxLo = glm::min(a, b) - (r + kTouch);
+        const Vec3 boxHi = glm::max(a, b) + (r + kTouch);
+        const glm::ivec3 lo = glm::max(
+            glm::ivec3(FloorToInt(boxLo.x), FloorToInt(boxLo.y), FloorToInt(boxLo.z)), glm::ivec3(0));
+        const glm::ivec3 hi = glm::min(
+            glm::ivec3(FloorToInt(boxHi.x), FloorToInt(boxHi.y), FloorToInt(boxHi.z)), glm::ivec3(cellMax));
+        cells.clear();
+        const float pieceLength = pieceEnd - pieceStart;
+        const float reachCell = r + kTouch + 0.8661f;  // half a cell's diagonal past the sphere
+        const float reach2 = reachCell * reachCell;
+        if (glm::all(glm::lessThanEqual(lo, hi))) {
+            const glm::ivec3 blockLo = lo >> kChunkBits;
+            const glm::ivec3 blockHi = hi >> kChunkBits;
+            for (int bz = blockLo.z; bz <= blockHi.z; ++bz) {
+                for (int by = blockLo.y; by <= blockHi.y; ++by) {
+                    for (int bx = blockLo.x; bx <= blockHi.x; ++bx) {
+                        const int bi = ChunkIndex(bx, by, bz);
+                        if (blockMax_[bi] < kVoxelSolidFrom || blockMin_[bi] >= kVoxelSolidFrom) {
+                            continue;  // all empty or all solid: no surface in these cells
+                        }
+                        const uint64_t regions = surfaceBits_[bi];
+                        const glm::ivec3 base = glm::ivec3(bx, by, bz) * N;
+                        const glm::ivec3 cLo = glm::max(lo, base);
+                        const glm::ivec3 cHi = glm::min(hi, base + (N - 1));
+                        for (int z = cLo.z; z <= cHi.z; ++z) {
+                            for (int y = cLo.y; y <= cHi.y; ++y) {
+                                const int rowBits = (((z - base.z) >> 2) * 16) + (((y - base.y) >> 2) * 4);
+                                for (int x = cLo.x; x <= cHi.x; ++x) {
+                                    if (!((regions >> (rowBits + ((x - base.x) >> 2))) & 1)) {
+                                        x |= 3;  // the rest of this sub-region's row is clear
+                                        continue;
+                                    }
+                                    // Only cells within reach of the swept sphere (centre to segment).
+                                    const Vec3 centre = Vec3(static_cast<float>(x), static_cast<float>(y),
+                                                             static_cast<float>(z)) +
+                                                        0.5f;
+                                    const float along =
+                                        std::clamp(glm::dot(centre - a, d), 0.0f, pieceLength);
+                                    const Vec3 off = centre - a - d * along;
+                                    if (glm::dot(off, off) > reach2) {
+                                        continue;
+                                    }
+                                    SurfaceCell s;
+                                    CellCorners({x, y, z}, s.c);
+                                    const auto [mn, mx] = std::minmax_element(s.c.begin(), s.c.end());
+                                    if (*mx < kVoxelIso || *mn >= kVoxelIso) {
+                                        continue;
+                                    }
+                                    s.slope = SlopeBound(s.c);
+                                    s.origin = Vec3(static_cast<float>(x), static_cast<float>(y),
+                                                    static_cast<float>(z));
+                                    cells.push_back(s);
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        if (!cells.empty()) {
+            thread_local std::vector<float> reach;
+            reach.resize(cells.size());
+            float t = pieceStart;
+            for (int iteration = 0; iteration < 1000; ++iteration) {
+                const Vec3 p = o + d * t;
+                float best = r + (pieceEnd - t) + kTouch;  // farther cells do not matter to this piece
+                Vec3 nearest{0.0f};
+                // The cell box nearest the centre goes first: its bound cuts off most of the others.
+                size_t first = 0;
+                for (size_t i = 0; i < cells.size(); ++i) {
+                    const Vec3 q = glm::clamp(p, cells[i].origin, cells[i].origin + 1.0f);
+                    reach[i] = glm::dot(q - p, q - p);
+                    if (reach[i] < reach[first]) {
+                        first = i;
+                    }
+                }
+                // The nearest solid within `cap` of the centre (`cap` itself when there is none nearer).
+                auto nearestSolid = [&](int levels, float cap) {
+                    best = cap;
+                    auto visit = [&](size_t i) {
+                        const SurfaceCell& s = cells[i];
+                        Vec3 local{0.0f};
+                        const float before = best;
+                        NearestSolid(s.c, s.slope, s.c, Vec3(0.0f), 1.0f, p - s.origin, r, r + kTouch, 0,
+                                     levels, best, local);
+                        if (best < before) {
+                            nearest = local + s.origin;
+                        }
+                    };
+                    visit(first);
+                    for (size_t i = 0; i < cells.size() && best > r + kTouch; ++i) {
+                        if (i != first && reach[i] < best * best) {
+                            visit(i);
+                        }
+                    }
+                };
+                // A whole-cell bound first: while it leaves a cell of room, it sets the step alone.
+                nearestSolid(0, r + (pieceEnd - t) + kTouch);
+                if (best - r <= 0.3f) {
+                    // Close by, the fine bound is worked out only within half a cell past the sphere: the
+                    // step is then at most that, and boxes beyond it cost nothing.
+                    nearestSolid(kSweepLevels, r + 0.5f);
+                }
+                float gap = best - r;
+                if (gap <= kTouch && t > 0.0f) {
+                    // Confirmed on boxes of 1/16 of a cell, so that the sweep stops no more than a small
+                    // fraction of a cell short of the touch.
+                    nearestSolid(kConfirmLevels, r + 0.5f);
+                    gap = best - r;
+                    if (gap <= kTouch) {
+                        return hitAt(t, nearest);
+                    }
+                }
+                if (gap <= kTouch) {
+                    // Touching at the start: the surface nearest the centre lies along the field's gradient
+                    // or toward the touch found; the nearer of the two is reported.
+                    const Vec3 centreWorld = originWorld;
+                    VoxelHit hit = hitAt(0.0f, nearest);
+                    float nearestWorld = glm::length(hit.point - centreWorld);
+                    const Vec3 towardTouch = SafeNormalize(hit.point - centreWorld);
+                    for (const Vec3 dir : {-NormalAt(centreWorld), towardTouch}) {
+                        if (dir == Vec3(0.0f)) {
+                            continue;
+                        }
+                        if (auto ray = Raycast(centreWorld, dir, radiusWorld + kTouch * worldPerCell);
+                            ray && ray->distance < nearestWorld) {
+                            nearestWorld = ray->distance;
+                            hit.point = ray->point;
+                            hit.normal = ray->normal;
+                        }
+                    }
+                    return hit;
+                }
+                if (t >= pieceEnd) {
+                    break;
+                }
+                t = std::min(pieceEnd, t + std::max(gap, gap <= kTouch ? 0.25f * kMinStep : kMinStep));
+            }
+        }
+        if (pieceEnd >= pathEnd) {
+            return std::nullopt;
+        }
+        pieceStart = pieceEnd;
+    }
 }
 
 }  // namespace wb

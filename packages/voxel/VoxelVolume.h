@@ -92,6 +92,8 @@ class VoxelVolume {
     std::optional<uint8_t> ChunkUniformValue(int chunkIndex) const;
     uint8_t ChunkMin(int chunkIndex) const { return chunks_v_[chunkIndex].min; }
     uint8_t ChunkMax(int chunkIndex) const { return chunks_v_[chunkIndex].max; }
+    /// One bit per 4x4x4 sub-block of chunk c (bit z * 16 + y * 4 + x) that holds a solid voxel.
+    uint64_t ChunkSolidSubBlocks(int chunkIndex) const { return chunks_v_[chunkIndex].solidBits; }
     /// True when the cells between chunk c's first sample and the next chunk's first sample (the cells a
     /// chunk's mesh covers) can hold surface: their samples are not all on one side.
     bool BlockMayHoldSurface(int chunkIndex) const {
@@ -146,9 +148,10 @@ class VoxelVolume {
     /// starts inside solid hits at distance 0. Uniform regions are stepped over chunk by chunk.
     std::optional<VoxelHit> Raycast(Vec3 originWorld, Vec3 directionWorld, float maxDistance) const;
     /// First contact of a sphere moving from `originWorld` along the direction, within `maxDistance`
-    /// (distance travelled by the centre). A sphere already touching solid hits at distance 0. The sweep
-    /// casts rays from points over the sphere's leading half, so features thinner than about a fifth
-    /// of the radius can slip between them.
+    /// (distance travelled by the centre). A sphere already touching solid hits at distance 0 with the
+    /// nearest solid point (the centre itself when that is inside). The sweep is exact to a small fraction
+    /// of a cell: the centre advances by the sphere's clearance from the cells holding surface, so no
+    /// feature, however thin, slips past.
     std::optional<VoxelHit> SphereCast(Vec3 originWorld, float radiusWorld, Vec3 directionWorld,
                                        float maxDistance) const;
 
@@ -158,6 +161,7 @@ class VoxelVolume {
         uint8_t min = 0;
         uint8_t max = 0;
         uint64_t solidBits = 0;            // 4x4x4 sub-blocks holding a solid voxel
+        uint64_t emptyBits = 0;            // 4x4x4 sub-blocks holding an empty voxel
         std::array<uint8_t, 3> faceMin{};  // over the x = 0, y = 0 and z = 0 faces
         std::array<uint8_t, 3> faceMax{};
     };
@@ -172,6 +176,8 @@ class VoxelVolume {
     void MarkChanged(int chunkIndex, VoxelBox localChanged);
     void MarkAll();
     float SampleTrilinear(Vec3 index) const;
+    /// The eight samples around cell (i, j, k), x fastest.
+    void CellCorners(glm::ivec3 cell, std::array<float, 8>& corners) const;
     std::optional<float> RayInVolume(Vec3 o, Vec3 d, float tMax) const;  // in voxel-index space
 
     VoxelVolumeSettings settings_;
@@ -185,7 +191,8 @@ class VoxelVolume {
     std::vector<uint8_t>
         blockMin_;  // over the samples the cells of block c touch (chunk c and +1 neighbours)
     std::vector<uint8_t> blockMax_;
-    std::vector<uint64_t> regionBits_;  // per chunk: 4x4x4 sub-regions whose cells can touch solid
+    std::vector<uint64_t> regionBits_;   // per chunk: 4x4x4 sub-regions whose cells can touch solid
+    std::vector<uint64_t> surfaceBits_;  // ... whose cells can touch both solid and empty (hold surface)
     std::vector<uint64_t> meshStamp_;
     std::vector<Restriction> restrictions_;
     uint64_t stamp_ = 0;

@@ -360,5 +360,38 @@ TEST(VoxelQueries, SphereCastStopsAtFirstContact) {
     EXPECT_FLOAT_EQ(touching->distance, 0.0f);
 }
 
+// A pin one voxel thin, far thinner than the spacing of any fan of rays over a sphere of radius 1: the sweep
+// still stops where the sphere's side first meets it, wherever the pin crosses the sphere's path.
+TEST(VoxelQueries, SphereCastMeetsAPinThinnerThanTheSphere) {
+    VoxelVolume volume({.sizeWorld = 20.0f, .depth = 7});
+    const float pin = volume.VoxelCentre(Vec3(64.0f)).x;  // the column of voxels x = z = 64
+    for (int j = 52; j <= 76; ++j) {
+        const Vec3 centre = volume.VoxelCentre(Vec3(64.0f, static_cast<float>(j), 64.0f));
+        volume.ModifySphere(centre, kIdentity, 0.02f, 7, kVoxelSolid, VoxelModifyMode::Set);
+    }
+    ASSERT_GE(volume.ValueAt(Vec3(pin, 0.0f, pin)), kVoxelIso);
+    ASSERT_LT(volume.ValueAt(Vec3(pin + 0.1f, 0.0f, pin)), kVoxelIso);
+
+    const float radius = 1.0f;
+    const float reach = radius + 0.06f;  // the solid reaches about 0.05 to 0.08 past the column's centre
+    for (const float offset : {0.0f, 0.37f, 0.61f, 0.83f}) {
+        const Vec3 origin(pin - 5.0f, 0.1f, pin + offset);
+        const auto hit = volume.SphereCast(origin, radius, kRight, 10.0f);
+        ASSERT_TRUE(hit.has_value()) << offset;
+        const float expected = 5.0f - std::sqrt(reach * reach - offset * offset);
+        EXPECT_NEAR(hit->distance, expected, 0.05f) << offset;
+        EXPECT_LT(glm::length(Vec2(hit->point.x - pin, hit->point.z - pin)), 0.12f) << offset;
+        // The sphere at the reported distance touches but does not hold the pin inside.
+        const Vec3 centre = origin + kRight * hit->distance;
+        EXPECT_NEAR(glm::length(Vec2(centre.x - pin, centre.z - pin)), reach, 0.05f) << offset;
+    }
+    // Passing farther from the pin than the radius misses it.
+    EXPECT_FALSE(volume.SphereCast(Vec3(pin - 5.0f, 0.1f, pin + 1.15f), radius, kRight, 10.0f).has_value());
+    // Starting across it touches at once.
+    const auto across = volume.SphereCast(Vec3(pin + 0.3f, 0.1f, pin), radius, kRight, 10.0f);
+    ASSERT_TRUE(across.has_value());
+    EXPECT_FLOAT_EQ(across->distance, 0.0f);
+}
+
 }  // namespace
 }  // namespace wb
