@@ -5,6 +5,7 @@
 #include <set>
 
 #include "AppProcess.h"
+#include "TempFolder.h"
 #include "engine/render/Image.h"
 
 namespace wb::test {
@@ -37,10 +38,7 @@ TEST(SandboxScreenshot, CarvedPlanetUnderTheSkyAfterAScriptedClick) {
     }
     const auto binary = WorldbreakerBinary();
     ASSERT_TRUE(std::filesystem::exists(binary)) << binary;
-    const auto folder =
-        std::filesystem::temp_directory_path() /
-        ("wb-screenshot-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    std::filesystem::remove_all(folder);
+    const TempFolder folder("wb-screenshot");
     const auto png = folder / "sub" / "sandbox.png";
     // A click at the planet's centre on frame 5; the shot 145 frames later, when the smoke has cleared
     // even in a fast build (scripted runs are paced to 60 frames a second).
@@ -72,7 +70,6 @@ TEST(SandboxScreenshot, CarvedPlanetUnderTheSkyAfterAScriptedClick) {
     // The corners are sky: dark, with stars here and there.
     const int dark = CountAround(image, 40, 40, 40, [](Rgb c) { return c.r + c.g + c.b < 120; });
     EXPECT_GT(dark, 3000) << "no dark sky in the corner";
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "AppProcess.h"
+#include "TempFolder.h"
 #include "engine/render/Image.h"
 
 namespace wb::test {
@@ -21,11 +22,7 @@ class UiGalleryShot : public ::testing::Test {
         if (!OnPath("xvfb-run")) {
             return {};
         }
-        const auto folder =
-            std::filesystem::temp_directory_path() /
-            ("wb-gallery-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-             std::to_string(++shots_));
-        std::filesystem::remove_all(folder);
+        const TempFolder folder("wb-gallery");
         const auto png = folder / "gallery.png";
         const int status = RunUnderXvfb(WorldbreakerBinary().string() +
                                         " --ui-gallery --size 720x1280 --frames 40 --screenshot " +
@@ -34,7 +31,6 @@ class UiGalleryShot : public ::testing::Test {
         std::ifstream in(png, std::ios::binary);
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                          std::istreambuf_iterator<char>());
-        std::filesystem::remove_all(folder);
         return DecodePng(bytes);
     }
     /// The pixel at (x, y) counted from the top-left, as the layout was designed.
@@ -53,7 +49,6 @@ class UiGalleryShot : public ::testing::Test {
         }
         return n;
     }
-    int shots_ = 0;
 };
 
 bool Near(Rgb c, Rgb want, int tolerance = 12) {

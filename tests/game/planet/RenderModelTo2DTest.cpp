@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "EngineFixture.h"
+#include "TempFolder.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderTexture.h"
 #include "game/planet/RenderModelTo2D.h"
@@ -15,10 +16,8 @@ namespace {
 
 class Snapshots : public EngineFixture {
   protected:
-    std::filesystem::path data =
-        std::filesystem::temp_directory_path() /
-        ("wb-snapshots-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    TempFolder folder{"wb-snapshots"};
+    std::filesystem::path data = folder.Path();
     RenderTexturePtr target = std::make_shared<RenderTexture>(6, 4);
     RenderModelTo2D* snapshot = nullptr;
 

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "EngineFixture.h"
+#include "TempFolder.h"
 #include "game/util/FileUltil.h"
 #include "game/util/TransformUltil.h"
 #include "game/util/UltilsFuntion.h"
@@ -43,11 +44,8 @@ TEST_F(NodeSearch, NeitherSearchMatchesItsStart) {
 
 class Files : public EngineFixture {
   protected:
-    std::filesystem::path root =
-        std::filesystem::temp_directory_path() /
-        ("wb-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    ~Files() override { std::filesystem::remove_all(root); }
+    TempFolder folder{"wb-files"};
+    std::filesystem::path root = folder.Path() / "root";
 
     static std::string Read(const std::filesystem::path& p) {
         std::ifstream in(p, std::ios::binary);
