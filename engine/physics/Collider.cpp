@@ -7,30 +7,22 @@
 #include "engine/scene/Node.h"
 
 namespace wb {
-namespace {
-
-struct Placement {
-    Vec3 centre;
-    Quat rotation;
-    Vec3 scale;  // lengths of the node's world axes
-};
-
-Placement Place(const Node& node, Vec3 center) {
-    const Mat4 m = node.LocalToWorld();
-    Placement p;
-    p.centre = Vec3(m * Vec4(center, 1.0f));
-    p.scale = Vec3(glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2])));
-    if (p.scale.x > 0.0f && p.scale.y > 0.0f && p.scale.z > 0.0f && glm::determinant(Mat3(m)) > 0.0f) {
-        // One walk up the parents: the rotation comes from the matrix's normalised axes.
-        p.rotation = glm::normalize(
-            glm::quat_cast(Mat3(Vec3(m[0]) / p.scale.x, Vec3(m[1]) / p.scale.y, Vec3(m[2]) / p.scale.z)));
-    } else {
-        p.rotation = node.Rotation();
+Collider::Placement Collider::Place(Vec3 center) const {
+    bool changed = false;
+    const Mat4& m = pose_.LocalToWorld(GetNode(), &changed);
+    if (changed) {
+        poseScale_ = Vec3(glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2])));
+        const Vec3 s = poseScale_;
+        if (s.x > 0.0f && s.y > 0.0f && s.z > 0.0f && glm::determinant(Mat3(m)) > 0.0f) {
+            // One walk up the parents: the rotation comes from the matrix's normalised axes.
+            poseRotation_ =
+                glm::normalize(glm::quat_cast(Mat3(Vec3(m[0]) / s.x, Vec3(m[1]) / s.y, Vec3(m[2]) / s.z)));
+        } else {
+            poseRotation_ = GetNode().Rotation();
+        }
     }
-    return p;
+    return {Vec3(m * Vec4(center, 1.0f)), poseRotation_, poseScale_};
 }
-
-}  // namespace
 
 Rigidbody* Collider::AttachedRigidbody() const {
     for (const Node* n = &GetNode(); n != nullptr; n = n->Parent()) {
@@ -67,7 +59,7 @@ void Collider::OnDisable() {
 }
 
 std::optional<physics::WorldShape> SphereCollider::ComputeWorldShape() const {
-    const Placement p = Place(GetNode(), center);
+    const Placement p = Place(center);
     physics::WorldShape s;
     s.kind = physics::ShapeKind::Sphere;
     s.centre = p.centre;
@@ -77,7 +69,7 @@ std::optional<physics::WorldShape> SphereCollider::ComputeWorldShape() const {
 }
 
 std::optional<physics::WorldShape> BoxCollider::ComputeWorldShape() const {
-    const Placement p = Place(GetNode(), center);
+    const Placement p = Place(center);
     physics::WorldShape s;
     s.kind = physics::ShapeKind::Box;
     s.centre = p.centre;
@@ -87,7 +79,7 @@ std::optional<physics::WorldShape> BoxCollider::ComputeWorldShape() const {
 }
 
 std::optional<physics::WorldShape> CapsuleCollider::ComputeWorldShape() const {
-    const Placement p = Place(GetNode(), center);
+    const Placement p = Place(center);
     const int axis = std::clamp(direction, 0, 2);
     float across = 0.0f;
     for (int i = 0; i < 3; ++i) {

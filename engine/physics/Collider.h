@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/physics/NodePoseCache.h"
 #include "engine/physics/Shapes.h"
 #include "engine/scene/Component.h"
 
@@ -35,6 +36,14 @@ class Collider : public Component {
 
   protected:
     Collider() = default;
+    /// Where the node puts a point `center` of its space, with the node's world rotation and axis scales;
+    /// composed again only when the node or a parent moved since the last call.
+    struct Placement {
+        Vec3 centre;
+        Quat rotation;
+        Vec3 scale;  // lengths of the node's world axes
+    };
+    Placement Place(Vec3 center) const;
     /// Settings only; the copy starts with no motion history.
     Collider(const Collider& other) : Component(other), isTrigger(other.isTrigger) {}
 
@@ -43,6 +52,9 @@ class Collider : public Component {
     uint32_t id_ = 0;  // new on every enable, so a pooled collider starts with no remembered contacts
     bool hasPrevious_ = false;
     physics::WorldShape previous_;  // pose at the end of the last step: the start of this step's sweep
+    NodePoseCache pose_;
+    mutable Quat poseRotation_ = kIdentity;
+    mutable Vec3 poseScale_{1.0f};
 };
 
 /// A sphere of `radius` around `center` (node space); the radius scales with the largest axis scale.

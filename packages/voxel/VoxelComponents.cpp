@@ -26,7 +26,7 @@ void VoxelVolumeComponent::Awake() {
 
 VoxelVolume& VoxelVolumeComponent::Volume() {
     Ensure();
-    volume_->SetTransform(GetNode().LocalToWorld());
+    volume_->SetTransform(pose_.LocalToWorld(GetNode()));
     return *volume_;
 }
 

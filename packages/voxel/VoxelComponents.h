@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/Engine.h"
+#include "engine/physics/NodePoseCache.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
 #include "packages/voxel/MarchingCubesHull.h"
@@ -59,6 +60,7 @@ class VoxelVolumeComponent : public Cloneable<VoxelVolumeComponent> {
     void Ensure();
     std::unique_ptr<VoxelVolume> volume_;
     std::unique_ptr<PlanetGenerator> generator_;
+    NodePoseCache pose_;  // the node's world matrix, composed again only after it or a parent moved
 };
 
 /// The marching-cubes hull of a volume. While enabled it takes part in the frame as an engine system

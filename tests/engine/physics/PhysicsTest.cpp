@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -371,6 +372,61 @@ TEST_F(PhysicsStep, LayerMatrixAndRayMasksIncludeAndExclude) {
     shield.GetComponent<BoxCollider>()->isTrigger = true;
     EXPECT_EQ(physics.Raycast(from, down, 200.0f)->tag, "Planet");
     EXPECT_EQ(physics.Raycast(from, down, 200.0f, kAllLayers, true)->tag, "shield");
+}
+
+TEST_F(PhysicsStep, RaysFollowAShieldMovedBetweenSteps) {
+    // Rays between two steps must see a shield where a tween or code put it a moment ago, whichever
+    // node along its parents moved.
+    PhysicsWorld& physics = wb::Physics();
+    Node& holder = world().CreateNode("Holder");
+    Node& ship = holder.CreateChild("Ship");
+    Node& shield = ship.CreateChild("Shield");
+    shield.tag = "shield";
+    shield.AddComponent<BoxCollider>().size = {2.0f, 2.0f, 0.05f};
+    Node& elsewhere = world().CreateNode("Elsewhere");
+    elsewhere.localPosition = {0.0f, 0.0f, -5.0f};
+    const Vec3 down{0.0f, 0.0f, 1.0f};
+    const auto distanceAt = [&](Vec3 from) {
+        const auto hit = physics.Raycast(from, down, 100.0f, kAllLayers);
+        return hit && hit->tag == "shield" ? hit->distance : -1.0f;
+    };
+    EXPECT_NEAR(distanceAt({0.0f, 0.0f, -10.0f}), 9.975f, 1e-3f);
+    struct Move {
+        const char* what;
+        std::function<void()> apply;
+        Vec3 from;
+        float expected;  // -1: the ray misses the shield
+    };
+    const Move moves[] = {
+        {"root moved",
+         [&] {
+             holder.localPosition = {0.0f, 0.0f, 2.0f};
+         },
+         {0.0f, 0.0f, -10.0f},
+         11.975f},
+        {"middle moved",
+         [&] {
+             ship.localPosition = {3.0f, 0.0f, 0.0f};
+         },
+         {0.0f, 0.0f, -10.0f},
+         -1.0f},
+        {"same ray, moved across", [] {}, {3.0f, 0.0f, -10.0f}, 11.975f},
+        {"own node turned",
+         [&] { shield.localRotation = AngleAxis(90.0f, kUp); },
+         {3.0f, 0.0f, -10.0f},
+         11.0f},
+        {"own node scaled",
+         [&] {
+             shield.localScale = {2.0f, 1.0f, 1.0f};
+         },
+         {3.0f, 0.0f, -10.0f},
+         10.0f},
+        {"reparented in place", [&] { ship.SetParent(&elsewhere, false); }, {3.0f, 0.0f, -10.0f}, 3.0f},
+    };
+    for (const Move& m : moves) {
+        m.apply();
+        EXPECT_NEAR(distanceAt(m.from), m.expected, 1e-3f) << m.what;
+    }
 }
 
 TEST_F(PhysicsStep, RayIntoAFreshlyCarvedCraterHitsItsFloor) {
