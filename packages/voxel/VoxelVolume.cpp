@@ -1032,6 +1032,7 @@ std::optional<VoxelHit> VoxelVolume::SphereCast(Vec3 originWorld, float radiusWo
                         }
                         const uint64_t regions = surfaceBits_[bi];
                         const glm::ivec3 base = glm::ivec3(bx, by, bz) * N;
+                        const uint8_t* data = chunks_v_[static_cast<size_t>(bi)].data.get();
                         const glm::ivec3 cLo = glm::max(lo, base);
                         const glm::ivec3 cHi = glm::min(hi, base + (N - 1));
                         for (int z = cLo.z; z <= cHi.z; ++z) {
@@ -1053,10 +1054,29 @@ std::optional<VoxelHit> VoxelVolume::SphereCast(Vec3 originWorld, float radiusWo
                                         continue;
                                     }
                                     SurfaceCell s;
-                                    CellCorners({x, y, z}, s.c);
-                                    const auto [mn, mx] = std::minmax_element(s.c.begin(), s.c.end());
-                                    if (*mx < kVoxelIso || *mn >= kVoxelIso) {
-                                        continue;
+                                    if (data != nullptr && x - base.x < N - 1 && y - base.y < N - 1 &&
+                                        z - base.z < N - 1) {
+                                        // Inside the chunk: the corners are read as bytes and only a cell
+                                        // the surface crosses is converted.
+                                        const uint8_t* v =
+                                            data + ((z - base.z) * N + (y - base.y)) * N + (x - base.x);
+                                        const std::array<uint8_t, 8> b{
+                                            v[0],     v[1],         v[N],         v[N + 1],
+                                            v[N * N], v[N * N + 1], v[N * N + N], v[N * N + N + 1]};
+                                        const auto [mn, mx] = std::minmax_element(b.begin(), b.end());
+                                        if (static_cast<float>(*mx) < kVoxelIso ||
+                                            static_cast<float>(*mn) >= kVoxelIso) {
+                                            continue;
+                                        }
+                                        for (size_t k = 0; k < 8; ++k) {
+                                            s.c[k] = static_cast<float>(b[k]);
+                                        }
+                                    } else {
+                                        CellCorners({x, y, z}, s.c);
+                                        const auto [mn, mx] = std::minmax_element(s.c.begin(), s.c.end());
+                                        if (*mx < kVoxelIso || *mn >= kVoxelIso) {
+                                            continue;
+                                        }
                                     }
                                     s.slope = SlopeBound(s.c);
                                     s.origin = Vec3(static_cast<float>(x), static_cast<float>(y),
