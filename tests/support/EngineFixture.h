@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
@@ -22,6 +24,20 @@ class EngineFixture : public ::testing::Test {
     void Step(int frames = 1);
     /// Runs frames until at least `seconds` of real (unscaled) time passed.
     void StepSeconds(double seconds);
+    /// Steps frames until `done` holds, for work that finishes outside the engine (a loopback server):
+    /// the headless clock is virtual, so wall time is the bound. False when `limit` ran out first.
+    template <class Done>
+    bool StepUntil(Done done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
 
     Engine& engine() { return *engine_; }
     World& world() { return engine_->world; }

@@ -19,20 +19,6 @@ class HttpClientTest : public test::EngineFixture {
     HttpClient& client = HttpClient::Instance();
     test::LoopbackHttpServer server;
 
-    /// Steps frames (the headless clock is virtual, so real time is the bound) until `done`.
-    template <class Done>
-    bool StepUntil(Done done, std::chrono::milliseconds limit = 10s) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            Step();
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
-    }
-
     HttpResponse Fetch(const std::string& url) {
         std::optional<HttpResponse> response;
         int calls = 0;

@@ -30,19 +30,6 @@ class ServicesTest : public test::EngineFixture {
         Step();
     }
 
-    template <class Done>
-    bool StepUntil(Done done, std::chrono::milliseconds limit = 10s) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            Step();
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
-    }
-
     struct Result {
         HttpRequestCallback outcome;
         std::string text;
