@@ -170,12 +170,9 @@ int PaintableTexture::ReachRects(Vec3 p, float r, std::array<TexelRect, 2>& out)
     if (rho0 > rho1) {
         return 0;
     }
-    const float span = radius_ - innerRadius_;
     int x0;
     int x1;
-    TexelRange((rho0 - innerRadius_) / span, (rho1 - innerRadius_) / span, width_, x0, x1);
-    x0 = std::max(x0, 0);
-    x1 = std::min(x1, width_ - 1);
+    RingColumns(rho0, rho1, x0, x1);
     if (dq <= rIn) {
         out[0] = {x0, 0, x1 - x0 + 1, height_};
         return 1;
@@ -190,6 +187,14 @@ int PaintableTexture::ReachRects(Vec3 p, float r, std::array<TexelRect, 2>& out)
         out[i] = {x0, wrapped[i].first, x1 - x0 + 1, wrapped[i].second - wrapped[i].first + 1};
     }
     return n;
+}
+
+void PaintableTexture::RingColumns(float rho0, float rho1, int& x0, int& x1) const {
+    // Ring columns run from the inner radius (column 0) to the outer one.
+    const float span = radius_ - innerRadius_;
+    TexelRange((rho0 - innerRadius_) / span, (rho1 - innerRadius_) / span, width_, x0, x1);
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, width_ - 1);
 }
 
 int PaintableTexture::RowSpans(int y, Vec3 p, float r, std::array<std::pair<int, int>, 2>& out) const {
@@ -231,12 +236,9 @@ int PaintableTexture::RowSpans(int y, Vec3 p, float r, std::array<std::pair<int,
     if (rho0 > rho1) {
         return 0;
     }
-    const float span = radius_ - innerRadius_;
     int x0;
     int x1;
-    TexelRange((rho0 - innerRadius_) / span, (rho1 - innerRadius_) / span, width_, x0, x1);
-    x0 = std::max(x0, 0);
-    x1 = std::min(x1, width_ - 1);
+    RingColumns(rho0, rho1, x0, x1);
     if (x0 > x1) {
         return 0;
     }

@@ -56,6 +56,8 @@ class PaintableTexture {
 
     /// Column spans (inclusive, at most two as longitudes wrap) of row y that hold every texel of the row
     /// within `radius` of the model-space point. Returns how many were written.
+    /// Columns of the flat ring covering radii [rho0, rho1], clamped to the texture.
+    void RingColumns(float rho0, float rho1, int& x0, int& x1) const;
     int RowSpans(int y, Vec3 modelPoint, float radius, std::array<std::pair<int, int>, 2>& out) const;
 
     /// Restores the original, byte for byte. Copies only the rows and columns painted since the last
