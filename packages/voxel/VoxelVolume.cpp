@@ -573,49 +573,203 @@ float VoxelVolume::ValueAt(Vec3 worldPoint) const {
     return SampleTrilinear(VoxelIndexOf(Vec3(toVolume_ * Vec4(worldPoint, 1.0f))));
 }
 
-Vec3 VoxelVolume::NormalAt(Vec3 worldPoint) const {
+namespace {
+
+constexpr uint64_t kCornerTopBits = 0x8080808080808080ull;  // the solid bit of each of eight packed samples
+
+// The eight corner samples of a cell inside one chunk, byte k = corner k (x fastest).
+inline uint64_t PackCorners(const uint8_t* b) {
+    return static_cast<uint64_t>(b[0]) | static_cast<uint64_t>(b[1]) << 8 |
+           static_cast<uint64_t>(b[N]) << 16 | static_cast<uint64_t>(b[N + 1]) << 24 |
+           static_cast<uint64_t>(b[N * N]) << 32 | static_cast<uint64_t>(b[N * N + 1]) << 40 |
+           static_cast<uint64_t>(b[N * N + N]) << 48 | static_cast<uint64_t>(b[N * N + N + 1]) << 56;
+}
+
+// The first s in [0, length] where the trilinear value of the corners `c` (x fastest) along p + d * s
+// reaches the surface. Along a ray the trilinear value is a cubic in s: it is split where its derivative
+// vanishes, so each piece is monotonic and the first piece that ends in solid holds the first crossing,
+// which is then bisected. Returns the solid side of the last bracket.
+std::optional<float> FirstCrossing(const std::array<float, 8>& c, Vec3 p, Vec3 d, float length) {
+    // f = a0 + a1 x + a2 y + a3 z + a4 xy + a5 xz + a6 yz + a7 xyz over the cell.
+    const float a1 = c[1] - c[0];
+    const float a2 = c[2] - c[0];
+    const float a3 = c[4] - c[0];
+    const float a4 = c[3] - c[2] - c[1] + c[0];
+    const float a5 = c[5] - c[4] - c[1] + c[0];
+    const float a6 = c[6] - c[4] - c[2] + c[0];
+    const float a7 = c[7] - c[6] - c[5] - c[3] + c[4] + c[2] + c[1] - c[0];
+    const float k0 = c[0] + a1 * p.x + a2 * p.y + a3 * p.z + a4 * p.x * p.y + a5 * p.x * p.z +
+                     a6 * p.y * p.z + a7 * p.x * p.y * p.z - kVoxelIso;
+    if (k0 >= 0.0f) {
+        return 0.0f;
+    }
+    const float k1 = a1 * d.x + a2 * d.y + a3 * d.z + a4 * (p.x * d.y + p.y * d.x) +
+                     a5 * (p.x * d.z + p.z * d.x) + a6 * (p.y * d.z + p.z * d.y) +
+                     a7 * (p.x * p.y * d.z + p.x * p.z * d.y + p.y * p.z * d.x);
+    const float k2 = a4 * d.x * d.y + a5 * d.x * d.z + a6 * d.y * d.z +
+                     a7 * (p.x * d.y * d.z + p.y * d.x * d.z + p.z * d.x * d.y);
+    const float k3 = a7 * d.x * d.y * d.z;
+    auto g = [&](float s) { return ((k3 * s + k2) * s + k1) * s + k0; };
+
+    // Where the derivative 3 k3 s^2 + 2 k2 s + k1 vanishes inside the segment, in order.
+    std::array<float, 3> ends{};
+    int count = 0;
+    auto addEnd = [&](float s) {
+        if (s > 0.0f && s < length) {
+            ends[static_cast<size_t>(count++)] = s;
+        }
+    };
+    const float qa = 3.0f * k3;
+    const float qb = 2.0f * k2;
+    if (std::abs(qa) > 1e-6f * (std::abs(qb) + std::abs(k1))) {
+        const float disc = qb * qb - 4.0f * qa * k1;
+        if (disc > 0.0f) {
+            const float root = std::sqrt(disc);
+            const float s0 = (-qb - root) / (2.0f * qa);
+            const float s1 = (-qb + root) / (2.0f * qa);
+            addEnd(std::min(s0, s1));
+            addEnd(std::max(s0, s1));
+        }
+    } else if (qb != 0.0f) {
+        addEnd(-k1 / qb);
+    }
+    ends[static_cast<size_t>(count++)] = length;
+
+    float lo = 0.0f;
+    for (int i = 0; i < count; ++i) {
+        float hi = ends[static_cast<size_t>(i)];
+        if (g(hi) < 0.0f) {
+            lo = hi;
+            continue;
+        }
+        for (int it = 0; it < 7; ++it) {  // to 1/128 of the piece
+            const float mid = 0.5f * (lo + hi);
+            (g(mid) >= 0.0f ? hi : lo) = mid;
+        }
+        return hi;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void VoxelVolume::RayGatherSamples(glm::ivec3 lo, int size, uint8_t* out) const {
+    // Along each axis the box crosses at most one chunk border (size <= N): it is copied in up to eight
+    // pieces, one per chunk it overlaps.
+    struct Span {
+        int first;  // in the box
+        int count;
+        int chunk;  // chunk coordinate along the axis
+        int local;  // first voxel inside that chunk
+    };
+    std::array<std::array<Span, 2>, 3> spans{};
+    std::array<int, 3> pieces{};
+    for (int a = 0; a < 3; ++a) {
+        const int local = lo[a] & (N - 1);
+        const int first = std::min(size, N - local);
+        spans[static_cast<size_t>(a)][0] = {0, first, lo[a] >> kChunkBits, local};
+        pieces[static_cast<size_t>(a)] = 1;
+        if (first < size) {
+            spans[static_cast<size_t>(a)][1] = {first, size - first, (lo[a] >> kChunkBits) + 1, 0};
+            pieces[static_cast<size_t>(a)] = 2;
+        }
+    }
+    for (int pz = 0; pz < pieces[2]; ++pz) {
+        const Span& sz = spans[2][static_cast<size_t>(pz)];
+        for (int py = 0; py < pieces[1]; ++py) {
+            const Span& sy = spans[1][static_cast<size_t>(py)];
+            for (int px = 0; px < pieces[0]; ++px) {
+                const Span& sx = spans[0][static_cast<size_t>(px)];
+                const bool outside = sx.chunk < 0 || sy.chunk < 0 || sz.chunk < 0 || sx.chunk >= chunks_ ||
+                                     sy.chunk >= chunks_ || sz.chunk >= chunks_;
+                // A uniform chunk (or the empty space beyond the volume) is read as one value.
+                const Chunk* chunk = outside ? nullptr : &chunks_v_[ChunkIndex(sx.chunk, sy.chunk, sz.chunk)];
+                const uint8_t* uniform = chunk == nullptr ? &kVoxelEmpty : &chunk->min;
+                const uint8_t* data = chunk == nullptr ? nullptr : chunk->data.get();
+                for (int z = 0; z < sz.count; ++z) {
+                    for (int y = 0; y < sy.count; ++y) {
+                        uint8_t* dst = out + ((sz.first + z) * size + sy.first + y) * size + sx.first;
+                        const uint8_t* src = data == nullptr
+                                                 ? uniform
+                                                 : data + ((sz.local + z) * N + sy.local + y) * N + sx.local;
+                        const int stride = data == nullptr ? 0 : 1;
+                        for (int x = 0; x < sx.count; ++x) {
+                            dst[x] = src[x * stride];
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+Vec3 VoxelVolume::RayNormalAtIndex(Vec3 p) const {
     // Trilinear blend of the central-difference gradients at the eight samples around the point, the
     // same gradient the hull's vertex normals use.
-    const Vec3 p = VoxelIndexOf(Vec3(toVolume_ * Vec4(worldPoint, 1.0f)));
+    const float far = static_cast<float>(voxels_ + 1);
+    if (!(p.x >= -2.0f && p.y >= -2.0f && p.z >= -2.0f && p.x < far && p.y < far && p.z < far)) {
+        return kUp;  // every sample the gradient reads lies outside (or the point is not a number)
+    }
     const Vec3 f0 = glm::floor(p);
     const glm::ivec3 i0(f0);
     const Vec3 f = p - f0;
-    // The central differences at the cell's eight corners, read straight from the chunk when the 4x4x4
-    // samples around the cell all lie in one.
+    // The 4x4x4 samples around the cell hold the central differences at its eight corners; most lie in
+    // one chunk and are read straight from it.
+    std::array<uint8_t, 64> s;
     const glm::ivec3 lo = i0 - 1;
     const glm::ivec3 local = lo & (N - 1);
-    const bool inside = glm::all(glm::greaterThanEqual(lo, glm::ivec3(0))) &&
-                        glm::all(glm::lessThan(lo + 3, glm::ivec3(voxels_))) && local.x <= N - 4 &&
-                        local.y <= N - 4 && local.z <= N - 4;
-    const Chunk* chunk =
-        inside ? &chunks_v_[ChunkIndex(lo.x >> kChunkBits, lo.y >> kChunkBits, lo.z >> kChunkBits)] : nullptr;
-    if (chunk != nullptr && !chunk->data) {
-        return kUp;  // a uniform chunk has no gradient
-    }
-    Vec3 g(0.0f);
-    for (int o = 0; o < 8; ++o) {
-        const int x = 1 + (o & 1);
-        const int y = 1 + ((o >> 1) & 1);
-        const int z = 1 + ((o >> 2) & 1);
-        Vec3 grad;
-        if (chunk != nullptr) {
-            const uint8_t* b = chunk->data.get() + ((local.z + z) * N + local.y + y) * N + local.x + x;
-            grad = Vec3(static_cast<float>(b[1] - b[-1]), static_cast<float>(b[N] - b[-N]),
-                        static_cast<float>(b[N * N] - b[-N * N]));
-        } else {
-            const glm::ivec3 v = lo + glm::ivec3(x, y, z);
-            grad = Vec3(static_cast<float>(Voxel(v.x + 1, v.y, v.z) - Voxel(v.x - 1, v.y, v.z)),
-                        static_cast<float>(Voxel(v.x, v.y + 1, v.z) - Voxel(v.x, v.y - 1, v.z)),
-                        static_cast<float>(Voxel(v.x, v.y, v.z + 1) - Voxel(v.x, v.y, v.z - 1)));
+    if (glm::all(glm::greaterThanEqual(lo, glm::ivec3(0))) &&
+        glm::all(glm::lessThan(lo + 3, glm::ivec3(voxels_))) && local.x <= N - 4 && local.y <= N - 4 &&
+        local.z <= N - 4) {
+        const Chunk& chunk =
+            chunks_v_[ChunkIndex(lo.x >> kChunkBits, lo.y >> kChunkBits, lo.z >> kChunkBits)];
+        if (!chunk.data) {
+            return kUp;  // a uniform chunk has no gradient
         }
-        const float w = ((o & 1) ? f.x : 1.0f - f.x) * (((o >> 1) & 1) ? f.y : 1.0f - f.y) *
-                        (((o >> 2) & 1) ? f.z : 1.0f - f.z);
-        g += grad * w;
+        const uint8_t* b = chunk.data.get() + (local.z * N + local.y) * N + local.x;
+        for (int row = 0; row < 16; ++row) {
+            std::memcpy(s.data() + row * 4, b + ((row >> 2) * N + (row & 3)) * N, 4);
+        }
+    } else {
+        RayGatherSamples(lo, 4, s.data());
     }
+    auto at = [&s](int x, int y, int z) {
+        return static_cast<int>(s[static_cast<size_t>((z * 4 + y) * 4 + x)]);
+    };
+    std::array<float, 8> gx;
+    std::array<float, 8> gy;
+    std::array<float, 8> gz;
+    for (int k = 0; k < 8; ++k) {
+        const int x = 1 + (k & 1);
+        const int y = 1 + ((k >> 1) & 1);
+        const int z = 1 + ((k >> 2) & 1);
+        gx[static_cast<size_t>(k)] = static_cast<float>(at(x + 1, y, z) - at(x - 1, y, z));
+        gy[static_cast<size_t>(k)] = static_cast<float>(at(x, y + 1, z) - at(x, y - 1, z));
+        gz[static_cast<size_t>(k)] = static_cast<float>(at(x, y, z + 1) - at(x, y, z - 1));
+    }
+    const Vec3 g{Trilinear(gx, f), Trilinear(gy, f), Trilinear(gz, f)};
     // The value grows into solid; outward is against the gradient. Normals transform with the rotation
     // (the scale is uniform).
     const Vec3 n = SafeNormalize(Vec3(toWorld_ * Vec4(-g, 0.0f)));
     return n == Vec3(0.0f) ? kUp : n;
+}
+
+Vec3 VoxelVolume::NormalAt(Vec3 worldPoint) const {
+    return RayNormalAtIndex(VoxelIndexOf(Vec3(toVolume_ * Vec4(worldPoint, 1.0f))));
+}
+
+uint64_t VoxelVolume::RayCellCorners(glm::ivec3 cell) const {
+    // A cell on a chunk border (cells lie in 0 .. V-2, so every corner is inside the volume).
+    uint64_t word = 0;
+    for (int k = 0; k < 8; ++k) {
+        const glm::ivec3 v = cell + glm::ivec3(k & 1, (k >> 1) & 1, (k >> 2) & 1);
+        const Chunk& chunk = chunks_v_[ChunkIndex(v.x >> kChunkBits, v.y >> kChunkBits, v.z >> kChunkBits)];
+        const uint8_t value = chunk.data
+                                  ? chunk.data[((v.z & (N - 1)) * N + (v.y & (N - 1))) * N + (v.x & (N - 1))]
+                                  : chunk.min;
+        word |= static_cast<uint64_t>(value) << (8 * k);
+    }
+    return word;
 }
 
 std::optional<float> VoxelVolume::RayInVolume(Vec3 o, Vec3 d, float tMax) const {
@@ -642,33 +796,34 @@ std::optional<float> VoxelVolume::RayInVolume(Vec3 o, Vec3 d, float tMax) const 
         }
     }
 
-    const float iso = kVoxelIso;
-    const Vec3 invD{std::abs(d.x) < 1e-12f ? std::numeric_limits<float>::infinity() : 1.0f / d.x,
-                    std::abs(d.y) < 1e-12f ? std::numeric_limits<float>::infinity() : 1.0f / d.y,
-                    std::abs(d.z) < 1e-12f ? std::numeric_limits<float>::infinity() : 1.0f / d.z};
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const Vec3 invD{std::abs(d.x) < 1e-12f ? kInf : 1.0f / d.x, std::abs(d.y) < 1e-12f ? kInf : 1.0f / d.y,
+                    std::abs(d.z) < 1e-12f ? kInf : 1.0f / d.z};
     const glm::ivec3 step{d.x > 0 ? 1 : -1, d.y > 0 ? 1 : -1, d.z > 0 ? 1 : -1};
+    const glm::ivec3 upper{d.x > 0 ? 1 : 0, d.y > 0 ? 1 : 0, d.z > 0 ? 1 : 0};  // the boundary a step crosses
     const int cellMax = voxels_ - 2;  // cells 0 .. V-2 lie between samples
 
-    // Walks the grid of `size`-voxel cells between lo and hi (inclusive) from t = ta to tb in order,
+    // Walks the grid of 2^shift-voxel cells between lo and hi (inclusive) from t = ta to tb in order,
     // calling visit(cell, tEnter, tExit) until it reports a hit (3D DDA, Amanatides and Woo).
-    auto walk = [&](int size, glm::ivec3 lo, glm::ivec3 hi, float ta, float tb,
+    auto walk = [&](int shift, glm::ivec3 lo, glm::ivec3 hi, float ta, float tb,
                     auto&& visit) -> std::optional<float> {
-        const Vec3 pa = o + d * ta;
-        glm::ivec3 cell = glm::clamp(glm::ivec3(glm::floor(pa / static_cast<float>(size))), lo, hi);
+        const float size = static_cast<float>(1 << shift);
+        const float invSize = 1.0f / size;  // a power of two: exact
+        glm::ivec3 cell;
         Vec3 tNext;
         Vec3 tDelta;
         for (int a = 0; a < 3; ++a) {
-            if (std::isinf(invD[a])) {
-                tNext[a] = tDelta[a] = std::numeric_limits<float>::infinity();
+            cell[a] = std::clamp(FloorToInt((o[a] + d[a] * ta) * invSize), lo[a], hi[a]);
+            if (invD[a] == kInf) {
+                tNext[a] = tDelta[a] = kInf;
                 continue;
             }
-            const float boundary = static_cast<float>((cell[a] + (step[a] > 0 ? 1 : 0)) * size);
-            tNext[a] = (boundary - o[a]) * invD[a];
-            tDelta[a] = static_cast<float>(size) * std::abs(invD[a]);
+            tNext[a] = (static_cast<float>((cell[a] + upper[a]) << shift) - o[a]) * invD[a];
+            tDelta[a] = size * std::abs(invD[a]);
         }
         float tEnter = ta;
         while (true) {
-            const float tExit = std::min({tNext.x, tNext.y, tNext.z, tb});
+            const float tExit = std::min(std::min(tNext.x, tNext.y), std::min(tNext.z, tb));
             if (tExit >= tEnter) {
                 if (auto hit = visit(cell, tEnter, tExit)) {
                     return hit;
@@ -677,13 +832,7 @@ std::optional<float> VoxelVolume::RayInVolume(Vec3 o, Vec3 d, float tMax) const 
             if (tExit >= tb) {
                 return std::nullopt;
             }
-            int axis = 0;
-            if (tNext.y < tNext[axis]) {
-                axis = 1;
-            }
-            if (tNext.z < tNext[axis]) {
-                axis = 2;
-            }
+            const int axis = tNext.x <= tNext.y ? (tNext.x <= tNext.z ? 0 : 2) : (tNext.y <= tNext.z ? 1 : 2);
             cell[axis] += step[axis];
             if (cell[axis] < lo[axis] || cell[axis] > hi[axis]) {
                 return std::nullopt;
@@ -693,78 +842,9 @@ std::optional<float> VoxelVolume::RayInVolume(Vec3 o, Vec3 d, float tMax) const 
         }
     };
 
-    // A cell between samples: the first point where the trilinear value reaches the surface.
-    auto visitCell = [&](glm::ivec3 cell, float tCell, float tExit) -> std::optional<float> {
-        std::array<float, 8> c;
-        const glm::ivec3 local = cell & (N - 1);
-        if (local.x < N - 1 && local.y < N - 1 && local.z < N - 1) {
-            // All eight corners in one chunk (most cells): read them straight from it.
-            const Chunk& chunk =
-                chunks_v_[ChunkIndex(cell.x >> kChunkBits, cell.y >> kChunkBits, cell.z >> kChunkBits)];
-            if (!chunk.data) {
-                if (chunk.min < kVoxelSolidFrom) {
-                    return std::nullopt;
-                }
-                return tCell;
-            }
-            const uint8_t* b = chunk.data.get() + (local.z * N + local.y) * N + local.x;
-            c = {static_cast<float>(b[0]),         static_cast<float>(b[1]),
-                 static_cast<float>(b[N]),         static_cast<float>(b[N + 1]),
-                 static_cast<float>(b[N * N]),     static_cast<float>(b[N * N + 1]),
-                 static_cast<float>(b[N * N + N]), static_cast<float>(b[N * N + N + 1])};
-        } else {
-            for (int k = 0; k < 8; ++k) {
-                c[static_cast<size_t>(k)] =
-                    Voxel(cell.x + (k & 1), cell.y + ((k >> 1) & 1), cell.z + ((k >> 2) & 1));
-            }
-        }
-        float cmin = c[0];
-        float cmax = c[0];
-        for (int k = 1; k < 8; ++k) {
-            cmin = std::min(cmin, c[static_cast<size_t>(k)]);
-            cmax = std::max(cmax, c[static_cast<size_t>(k)]);
-        }
-        if (cmax < iso) {
-            return std::nullopt;
-        }
-        const Vec3 base(cell);
-        auto f = [&](float t) { return Trilinear(c, o + d * t - base); };
-        if (cmin >= iso || f(tCell) >= iso) {
-            return tCell;
-        }
-        // Along the ray the field is a cubic within the cell: find the first sign change on a few
-        // sub-steps, then bisect.
-        constexpr int kSub = 4;
-        float prevT = tCell;
-        for (int s = 1; s <= kSub; ++s) {
-            const float t = tCell + (tExit - tCell) * static_cast<float>(s) / kSub;
-            if (f(t) >= iso) {
-                float lo = prevT;
-                float hi = t;
-                for (int it = 0; it < 5; ++it) {  // to 1/128 of a cell
-                    const float mid = 0.5f * (lo + hi);
-                    (f(mid) >= iso ? hi : lo) = mid;
-                }
-                return hi;
-            }
-            prevT = t;
-        }
-        return std::nullopt;
-    };
-
-    // Sub-regions of 4 cells whose corners hold no solid voxel are stepped over.
-    auto visitRegion = [&](glm::ivec3 region, float ta, float tb) -> std::optional<float> {
-        const glm::ivec3 chunk = region >> 2;
-        const glm::ivec3 local = region & 3;
-        if (!((regionBits_[ChunkIndex(chunk.x, chunk.y, chunk.z)] >> (local.z * 16 + local.y * 4 + local.x)) &
-              1)) {
-            return std::nullopt;
-        }
-        const glm::ivec3 lo = region * 4;
-        return walk(1, lo, glm::min(lo + 3, glm::ivec3(cellMax)), ta, tb, visitCell);
-    };
-
-    // Blocks of kChunkSize cells: all solid hits at once, all empty is stepped over.
+    // Blocks of kChunkSize cells: all solid hits at once, all empty is stepped over; inside, sub-regions
+    // of 4 cells whose corners hold no solid voxel are stepped over, and those whose corners are all solid
+    // hit at once.
     auto visitBlock = [&](glm::ivec3 block, float ta, float tb) -> std::optional<float> {
         const int bi = ChunkIndex(block.x, block.y, block.z);
         if (blockMin_[bi] >= kVoxelSolidFrom) {
@@ -773,10 +853,57 @@ std::optional<float> VoxelVolume::RayInVolume(Vec3 o, Vec3 d, float tMax) const 
         if (blockMax_[bi] < kVoxelSolidFrom) {
             return std::nullopt;
         }
-        return walk(4, block * 4, block * 4 + 3, ta, tb, visitRegion);
+        const uint64_t regions = regionBits_[bi];
+        const uint64_t surface = surfaceBits_[bi];
+        const Chunk& chunk = chunks_v_[static_cast<size_t>(bi)];
+        const uint8_t* data = chunk.data.get();
+
+        // A cell between samples: the first point where the trilinear value reaches the surface. Its
+        // corners are tested as bytes; only a cell the surface may cross is converted.
+        auto visitCell = [&](glm::ivec3 cell, float tCell, float tExit) -> std::optional<float> {
+            const glm::ivec3 local = cell & (N - 1);
+            uint64_t word;
+            if (local.x < N - 1 && local.y < N - 1 && local.z < N - 1) {
+                if (data == nullptr) {
+                    return chunk.min >= kVoxelSolidFrom ? std::optional<float>(tCell) : std::nullopt;
+                }
+                word = PackCorners(data + (local.z * N + local.y) * N + local.x);
+            } else {
+                word = RayCellCorners(cell);
+            }
+            const uint64_t top = word & kCornerTopBits;
+            if (top == 0) {
+                return std::nullopt;
+            }
+            if (top == kCornerTopBits) {
+                return tCell;
+            }
+            std::array<float, 8> c;
+            for (int k = 0; k < 8; ++k) {
+                c[static_cast<size_t>(k)] = static_cast<float>((word >> (8 * k)) & 0xFF);
+            }
+            const std::optional<float> s = FirstCrossing(c, o + d * tCell - Vec3(cell), d, tExit - tCell);
+            if (!s) {
+                return std::nullopt;
+            }
+            return tCell + *s;
+        };
+
+        auto visitRegion = [&](glm::ivec3 region, float ra, float rb) -> std::optional<float> {
+            const int bit = ((region.z & 3) * 16) + ((region.y & 3) * 4) + (region.x & 3);
+            if (!((regions >> bit) & 1)) {
+                return std::nullopt;
+            }
+            if (!((surface >> bit) & 1)) {
+                return ra;  // every corner of every cell here is solid
+            }
+            const glm::ivec3 lo = region * 4;
+            return walk(0, lo, glm::min(lo + 3, glm::ivec3(cellMax)), ra, rb, visitCell);
+        };
+        return walk(2, block * 4, block * 4 + 3, ta, tb, visitRegion);
     };
 
-    return walk(N, glm::ivec3(0), glm::ivec3(chunks_ - 1), t0, t1, visitBlock);
+    return walk(kChunkBits, glm::ivec3(0), glm::ivec3(chunks_ - 1), t0, t1, visitBlock);
 }
 
 std::optional<VoxelHit> VoxelVolume::Raycast(Vec3 originWorld, Vec3 directionWorld, float maxDistance) const {
@@ -794,7 +921,7 @@ std::optional<VoxelHit> VoxelVolume::Raycast(Vec3 originWorld, Vec3 directionWor
     VoxelHit hit;
     hit.distance = *t;
     hit.point = originWorld + dirWorld * *t;
-    hit.normal = NormalAt(hit.point);
+    hit.normal = RayNormalAtIndex(o + d * *t);
     return hit;
 }
 
