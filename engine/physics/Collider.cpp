@@ -25,15 +25,37 @@ Collider::Placement Collider::Place(Vec3 center) const {
 }
 
 Rigidbody* Collider::AttachedRigidbody() const {
-    for (const Node* n = &GetNode(); n != nullptr; n = n->Parent()) {
-        for (int i = 0; i < n->ComponentCount(); ++i) {
+    // The answer changes only when a body goes live or stops (which bumps LiveChanges) or the chain of
+    // parents changes; a node destroyed and another made at its address brings no live body without a bump.
+    const uint64_t changes = Rigidbody::LiveChanges();
+    if (bodyChanges_ == changes) {
+        int depth = 0;
+        const Node* n = &GetNode();
+        while (n != nullptr && depth < bodyChainDepth_ && bodyChain_[static_cast<size_t>(depth)] == n) {
+            n = n->Parent();
+            ++depth;
+        }
+        if (n == nullptr && depth == bodyChainDepth_) {
+            return body_;
+        }
+    }
+    Rigidbody* found = nullptr;
+    int depth = 0;
+    for (const Node* n = &GetNode(); n != nullptr; n = n->Parent(), ++depth) {
+        if (depth < kBodyChainDepth) {
+            bodyChain_[static_cast<size_t>(depth)] = n;
+        }
+        for (int i = 0; i < n->ComponentCount() && found == nullptr; ++i) {
             if (auto* body = dynamic_cast<Rigidbody*>(n->ComponentAt(i));
                 body != nullptr && body->IsActiveAndEnabled()) {
-                return body;
+                found = body;
             }
         }
     }
-    return nullptr;
+    body_ = found;
+    bodyChainDepth_ = std::min(depth, kBodyChainDepth);
+    bodyChanges_ = depth <= kBodyChainDepth ? changes : 0;
+    return found;
 }
 
 const std::string& Collider::Tag() const {

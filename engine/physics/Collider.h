@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 namespace wb {
 
 class FieldCollider;
+class Node;
 class PhysicsWorld;
 class Rigidbody;
 
@@ -55,6 +57,12 @@ class Collider : public Component {
     NodePoseCache pose_;
     mutable Quat poseRotation_ = kIdentity;
     mutable Vec3 poseScale_{1.0f};
+    // The body last found, with the node and parents it was found along and Rigidbody::LiveChanges() then.
+    static constexpr int kBodyChainDepth = 8;  // deeper chains are searched every time
+    mutable Rigidbody* body_ = nullptr;
+    mutable uint64_t bodyChanges_ = 0;  // 0: not searched yet
+    mutable std::array<const Node*, kBodyChainDepth> bodyChain_{};
+    mutable int bodyChainDepth_ = 0;
 };
 
 /// A sphere of `radius` around `center` (node space); the radius scales with the largest axis scale.

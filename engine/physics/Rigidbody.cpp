@@ -28,12 +28,14 @@ Vec3 Rigidbody::Position() const {
 }
 
 void Rigidbody::OnEnable() {
+    ++liveChanges_;
     if (PhysicsWorld::TryCurrent() != nullptr || Engine::TryGet() != nullptr) {
         Physics().Register(*this);
     }
 }
 
 void Rigidbody::OnDisable() {
+    ++liveChanges_;
     velocity = Vec3{0.0f};
     angularVelocity = Vec3{0.0f};
     accumulatedAcceleration_ = Vec3{0.0f};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 
@@ -48,11 +50,16 @@ class Rigidbody : public Cloneable<Rigidbody> {
     /// Leaving the world stops the body, so a pooled copy comes back at rest.
     void OnDisable() override;
 
+    /// Grows whenever any body goes live or stops being live (OnEnable, OnDisable): colliders keep the
+    /// body they found until it changes or their parents do.
+    static uint64_t LiveChanges() { return liveChanges_; }
+
   private:
     friend class PhysicsWorld;
     Vec3 accumulatedAcceleration_{0.0f};    // applied over the next step
     Vec3 accumulatedVelocityChange_{0.0f};  // applied at once at the next step
     int stepIndex_ = -1;                    // this step's motion record
+    static inline uint64_t liveChanges_ = 1;
 };
 
 }  // namespace wb

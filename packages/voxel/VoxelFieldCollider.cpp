@@ -23,6 +23,7 @@ std::optional<FieldRayHit> VoxelFieldCollider::Raycast(Vec3 origin, Vec3 directi
     if (v == nullptr) {
         return std::nullopt;
     }
+    const VoxelVolume& volume = v->Volume();  // placed at the node once for the whole ray
     // The volume is finite: an unbounded ray only needs to cross it.
     if (!std::isfinite(maxDistance)) {
         maxDistance = std::numeric_limits<float>::max();
@@ -32,23 +33,22 @@ std::optional<FieldRayHit> VoxelFieldCollider::Raycast(Vec3 origin, Vec3 directi
     float skipped = 0.0f;
     Vec3 centre{0.0f};
     float radius = 0.0f;
-    if (BoundingSphere(centre, radius)) {
-        const Vec3 m = origin - centre;
-        const float b = glm::dot(m, direction);
-        const float c = glm::dot(m, m) - radius * radius;
-        if (c > 0.0f) {
-            const float disc = b * b - c;
-            if (b > 0.0f || disc < 0.0f) {
-                return std::nullopt;  // outside the ball and not reaching it
-            }
-            skipped = std::max(0.0f, -b - std::sqrt(disc));
-            if (skipped > maxDistance) {
-                return std::nullopt;
-            }
+    SolidBall(volume, centre, radius);
+    const Vec3 m = origin - centre;
+    const float b = glm::dot(m, direction);
+    const float c = glm::dot(m, m) - radius * radius;
+    if (c > 0.0f) {
+        const float disc = b * b - c;
+        if (b > 0.0f || disc < 0.0f) {
+            return std::nullopt;  // outside the ball and not reaching it
+        }
+        skipped = std::max(0.0f, -b - std::sqrt(disc));
+        if (skipped > maxDistance) {
+            return std::nullopt;
         }
     }
     const std::optional<VoxelHit> hit =
-        v->Raycast(origin + direction * skipped, direction, maxDistance - skipped);
+        volume.Raycast(origin + direction * skipped, direction, maxDistance - skipped);
     if (!hit) {
         return std::nullopt;
     }
@@ -100,7 +100,11 @@ bool VoxelFieldCollider::BoundingSphere(Vec3& centre, float& radius) const {
     if (v == nullptr) {
         return false;
     }
-    const VoxelVolume& volume = v->Volume();
+    SolidBall(v->Volume(), centre, radius);
+    return true;
+}
+
+void VoxelFieldCollider::SolidBall(const VoxelVolume& volume, Vec3& centre, float& radius) const {
     if (!boundsValid_ || boundsStamp_ != volume.CurrentStamp()) {
         // The surface reaches at most one cell past the outermost voxel centres of the 4x4x4 sub-blocks
         // holding solid.
@@ -133,7 +137,6 @@ bool VoxelFieldCollider::BoundingSphere(Vec3& centre, float& radius) const {
     const Mat4& toWorld = volume.VolumeToWorld();
     centre = Vec3(toWorld[3]);
     radius = boundsRadiusVolume_ * glm::length(Vec3(toWorld[0]));
-    return true;
 }
 
 }  // namespace wb

@@ -24,6 +24,8 @@ class VoxelFieldCollider : public Cloneable<VoxelFieldCollider, FieldCollider> {
 
   private:
     VoxelVolumeComponent* Volume() const;
+    /// BoundingSphere of a volume already placed.
+    void SolidBall(const VoxelVolume& volume, Vec3& centre, float& radius) const;
 
     mutable uint64_t boundsStamp_ = 0;
     mutable bool boundsValid_ = false;

@@ -489,6 +489,58 @@ TEST_F(PhysicsStep, ColliderOnAChildReportsItsBodysNode) {
     EXPECT_NEAR(shot.Position().z, 4.5f - 0.1f, 0.03f);
 }
 
+TEST_F(PhysicsStep, RayHitFollowsBodiesAndParentsAsTheyChange) {
+    // The body a collider moves with is remembered between casts: every change below must be seen.
+    Node& rocket = world().CreateNode("Rocket");
+    rocket.AddComponent<Rigidbody>().isKinematic = true;
+    Node& carrier = world().CreateNode("Carrier");
+    Rigidbody& carrierBody = carrier.AddComponent<Rigidbody>();
+    carrierBody.isKinematic = true;
+    Node& hull = rocket.CreateChild("Hull");
+    hull.localPosition = {0.0f, 0.0f, 5.0f};
+    hull.AddComponent<SphereCollider>().radius = 0.5f;
+    Rigidbody* ownBody = nullptr;
+
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        Node* expected;
+        bool withBody;
+    } steps[] = {
+        {"on the rocket", [] {}, &rocket, true},
+        {"moved under the carrier", [&] { hull.SetParent(&carrier); }, &carrier, true},
+        {"a body of its own",
+         [&] {
+             ownBody = &hull.AddComponent<Rigidbody>();
+             ownBody->isKinematic = true;
+         },
+         &hull, true},
+        {"its own body disabled", [&] { ownBody->SetEnabled(false); }, &carrier, true},
+        {"the carrier's body disabled", [&] { carrierBody.SetEnabled(false); }, &hull, false},
+        {"back under the rocket", [&] { hull.SetParent(&rocket); }, &rocket, true},
+        {"the rocket inactive, the hull at the root",
+         [&] {
+             hull.SetParent(nullptr);
+             rocket.SetActive(false);
+         },
+         &hull, false},
+        {"the carrier's body enabled, the hull under it",
+         [&] {
+             carrierBody.SetEnabled(true);
+             hull.SetParent(&carrier);
+         },
+         &carrier, true},
+    };
+    for (const auto& step : steps) {
+        step.apply();
+        const auto hit = Raycast(Vec3{0.0f}, kForward, 100.0f);
+        ASSERT_TRUE(hit) << step.change;
+        EXPECT_EQ(&hit->collider->GetNode(), &hull) << step.change;
+        EXPECT_EQ(hit->node, step.expected) << step.change;
+        EXPECT_EQ(hit->rigidbody != nullptr, step.withBody) << step.change;
+    }
+}
+
 TEST_F(PhysicsStep, BodyCarriesItsChildCollidersAndStopsWhenOneTouches) {
     Planet();
     Node& ship = world().CreateNode("Ship");
