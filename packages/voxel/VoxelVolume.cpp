@@ -653,51 +653,46 @@ std::optional<float> FirstCrossing(const std::array<float, 8>& c, Vec3 p, Vec3 d
 
 }  // namespace
 
-void VoxelVolume::RayGatherSamples(glm::ivec3 lo, int size, uint8_t* out) const {
-    // Along each axis the box crosses at most one chunk border (size <= N): it is copied in up to eight
-    // pieces, one per chunk it overlaps.
-    struct Span {
-        int first;  // in the box
-        int count;
-        int chunk;  // chunk coordinate along the axis
-        int local;  // first voxel inside that chunk
+template <int S>
+void VoxelVolume::RayGatherSamples(glm::ivec3 lo, uint8_t* out) const {
+    static_assert(S <= N, "the box crosses at most one chunk border per axis");
+    // The box overlaps up to eight chunks, one "piece" each (bit a of the piece: the upper chunk along axis
+    // a). A uniform chunk, or the empty space beyond the volume, reads as its one value: its offsets are
+    // masked to 0. Every sample is then one table lookup, with no branch on where the borders fall.
+    struct Source {
+        const uint8_t* base;
+        int mask;
     };
-    std::array<std::array<Span, 2>, 3> spans{};
-    std::array<int, 3> pieces{};
+    const glm::ivec3 chunk0 = lo >> kChunkBits;
+    std::array<Source, 8> sources;
+    for (int p = 0; p < 8; ++p) {
+        const glm::ivec3 c = chunk0 + glm::ivec3(p & 1, (p >> 1) & 1, (p >> 2) & 1);
+        if (glm::any(glm::lessThan(c, glm::ivec3(0))) ||
+            glm::any(glm::greaterThanEqual(c, glm::ivec3(chunks_)))) {
+            sources[static_cast<size_t>(p)] = {&kVoxelEmpty, 0};
+            continue;
+        }
+        const Chunk& chunk = chunks_v_[ChunkIndex(c.x, c.y, c.z)];
+        sources[static_cast<size_t>(p)] = chunk.data ? Source{chunk.data.get(), ~0} : Source{&chunk.min, 0};
+    }
+    std::array<std::array<int, S>, 3> part;   // piece bit of each coordinate of the box
+    std::array<std::array<int, S>, 3> local;  // its voxel inside that chunk
     for (int a = 0; a < 3; ++a) {
-        const int local = lo[a] & (N - 1);
-        const int first = std::min(size, N - local);
-        spans[static_cast<size_t>(a)][0] = {0, first, lo[a] >> kChunkBits, local};
-        pieces[static_cast<size_t>(a)] = 1;
-        if (first < size) {
-            spans[static_cast<size_t>(a)][1] = {first, size - first, (lo[a] >> kChunkBits) + 1, 0};
-            pieces[static_cast<size_t>(a)] = 2;
+        for (int i = 0; i < S; ++i) {
+            const int v = lo[a] + i;
+            part[static_cast<size_t>(a)][static_cast<size_t>(i)] = ((v >> kChunkBits) - chunk0[a]) << a;
+            local[static_cast<size_t>(a)][static_cast<size_t>(i)] = v & (N - 1);
         }
     }
-    for (int pz = 0; pz < pieces[2]; ++pz) {
-        const Span& sz = spans[2][static_cast<size_t>(pz)];
-        for (int py = 0; py < pieces[1]; ++py) {
-            const Span& sy = spans[1][static_cast<size_t>(py)];
-            for (int px = 0; px < pieces[0]; ++px) {
-                const Span& sx = spans[0][static_cast<size_t>(px)];
-                const bool outside = sx.chunk < 0 || sy.chunk < 0 || sz.chunk < 0 || sx.chunk >= chunks_ ||
-                                     sy.chunk >= chunks_ || sz.chunk >= chunks_;
-                // A uniform chunk (or the empty space beyond the volume) is read as one value.
-                const Chunk* chunk = outside ? nullptr : &chunks_v_[ChunkIndex(sx.chunk, sy.chunk, sz.chunk)];
-                const uint8_t* uniform = chunk == nullptr ? &kVoxelEmpty : &chunk->min;
-                const uint8_t* data = chunk == nullptr ? nullptr : chunk->data.get();
-                for (int z = 0; z < sz.count; ++z) {
-                    for (int y = 0; y < sy.count; ++y) {
-                        uint8_t* dst = out + ((sz.first + z) * size + sy.first + y) * size + sx.first;
-                        const uint8_t* src = data == nullptr
-                                                 ? uniform
-                                                 : data + ((sz.local + z) * N + sy.local + y) * N + sx.local;
-                        const int stride = data == nullptr ? 0 : 1;
-                        for (int x = 0; x < sx.count; ++x) {
-                            dst[x] = src[x * stride];
-                        }
-                    }
-                }
+    for (int z = 0; z < S; ++z) {
+        for (int y = 0; y < S; ++y) {
+            const int pyz = part[1][static_cast<size_t>(y)] | part[2][static_cast<size_t>(z)];
+            const int rowOffset =
+                (local[2][static_cast<size_t>(z)] * N + local[1][static_cast<size_t>(y)]) * N;
+            for (int x = 0; x < S; ++x) {
+                const Source& src = sources[static_cast<size_t>(pyz | part[0][static_cast<size_t>(x)])];
+                out[(z * S + y) * S + x] =
+                    src.base[(rowOffset + local[0][static_cast<size_t>(x)]) & src.mask];
             }
         }
     }
@@ -731,7 +726,7 @@ Vec3 VoxelVolume::RayNormalAtIndex(Vec3 p) const {
             std::memcpy(s.data() + row * 4, b + ((row >> 2) * N + (row & 3)) * N, 4);
         }
     } else {
-        RayGatherSamples(lo, 4, s.data());
+        RayGatherSamples<4>(lo, s.data());
     }
     auto at = [&s](int x, int y, int z) {
         return static_cast<int>(s[static_cast<size_t>((z * 4 + y) * 4 + x)]);

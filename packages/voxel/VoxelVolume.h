@@ -179,8 +179,9 @@ class VoxelVolume {
     /// The eight samples around cell (i, j, k), x fastest.
     void CellCorners(glm::ivec3 cell, std::array<float, 8>& corners) const;
     std::optional<float> RayInVolume(Vec3 o, Vec3 d, float tMax) const;  // in voxel-index space
-    /// The size³ samples (size <= kChunkSize) from voxel `lo`, x fastest, 0 outside the volume.
-    void RayGatherSamples(glm::ivec3 lo, int size, uint8_t* out) const;
+    /// The S³ samples (S <= kChunkSize) from voxel `lo`, x fastest, 0 outside the volume.
+    template <int S>
+    void RayGatherSamples(glm::ivec3 lo, uint8_t* out) const;
     /// The corners of a cell that reaches into the next chunk, byte k = corner k (x fastest).
     uint64_t RayCellCorners(glm::ivec3 cell) const;
     /// NormalAt for a point in voxel-index space.
