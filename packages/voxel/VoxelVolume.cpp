@@ -791,9 +791,18 @@ std::optional<float> VoxelVolume::RayInVolume(Vec3 o, Vec3 d, float tMax) const 
         }
     }
 
+    // Per axis, once per ray: t at a boundary b is b * invD + tAt0 (an axis the ray runs along has
+    // invD = 0 and tAt0 = +inf, so it never comes next), and the t between boundaries at each level.
     constexpr float kInf = std::numeric_limits<float>::infinity();
-    const Vec3 invD{std::abs(d.x) < 1e-12f ? kInf : 1.0f / d.x, std::abs(d.y) < 1e-12f ? kInf : 1.0f / d.y,
-                    std::abs(d.z) < 1e-12f ? kInf : 1.0f / d.z};
+    Vec3 invD{0.0f};
+    Vec3 tAt0{kInf};
+    for (int a = 0; a < 3; ++a) {
+        if (std::abs(d[a]) >= 1e-12f) {
+            invD[a] = 1.0f / d[a];
+            tAt0[a] = -o[a] * invD[a];
+        }
+    }
+    const Vec3 tCellDelta = glm::abs(invD);
     const glm::ivec3 step{d.x > 0 ? 1 : -1, d.y > 0 ? 1 : -1, d.z > 0 ? 1 : -1};
     const glm::ivec3 upper{d.x > 0 ? 1 : 0, d.y > 0 ? 1 : 0, d.z > 0 ? 1 : 0};  // the boundary a step crosses
     const int cellMax = voxels_ - 2;  // cells 0 .. V-2 lie between samples
@@ -804,18 +813,14 @@ std::optional<float> VoxelVolume::RayInVolume(Vec3 o, Vec3 d, float tMax) const 
                     auto&& visit) -> std::optional<float> {
         const float size = static_cast<float>(1 << shift);
         const float invSize = 1.0f / size;  // a power of two: exact
+        const Vec3 pa = o + d * ta;
         glm::ivec3 cell;
         Vec3 tNext;
-        Vec3 tDelta;
         for (int a = 0; a < 3; ++a) {
-            cell[a] = std::clamp(FloorToInt((o[a] + d[a] * ta) * invSize), lo[a], hi[a]);
-            if (invD[a] == kInf) {
-                tNext[a] = tDelta[a] = kInf;
-                continue;
-            }
-            tNext[a] = (static_cast<float>((cell[a] + upper[a]) << shift) - o[a]) * invD[a];
-            tDelta[a] = size * std::abs(invD[a]);
+            cell[a] = std::clamp(FloorToInt(pa[a] * invSize), lo[a], hi[a]);
+            tNext[a] = static_cast<float>((cell[a] + upper[a]) << shift) * invD[a] + tAt0[a];
         }
+        const Vec3 tDelta = tCellDelta * size;
         float tEnter = ta;
         while (true) {
             const float tExit = std::min(std::min(tNext.x, tNext.y), std::min(tNext.z, tb));
