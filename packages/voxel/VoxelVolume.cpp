@@ -100,6 +100,59 @@ void SubBlockBits(const uint8_t* data, uint64_t& solidBits, uint64_t& emptyBits)
     emptyBits = empty;
 }
 
+// For ray walks: one bit per 4x4x4 sub-block of a chunk (as SubBlockBits) whose x = 0, y = 0 or z = 0
+// layer holds a solid voxel, the only part of a sub-block that the cells of the sub-blocks below it read.
+std::array<uint64_t, 3> RayFaceBits(const uint8_t* data) {
+    std::array<uint64_t, 3> faces{};
+    for (int zg = 0; zg < 4; ++zg) {
+        for (int yg = 0; yg < 4; ++yg) {
+            uint32_t all = 0;   // solid bits of the group's rows, OR-ed
+            uint32_t lowY = 0;  // ... of its rows at y = 0 of the sub-block
+            uint32_t lowZ = 0;  // ... of its rows at z = 0 of the sub-block
+            for (int z = zg * 4; z < zg * 4 + 4; ++z) {
+                for (int y = yg * 4; y < yg * 4 + 4; ++y) {
+                    const uint8_t* row = data + (z * N + y) * N;
+#if defined(__SSE2__)
+                    const auto mask = static_cast<uint32_t>(
+                        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row))));
+#else
+                    uint32_t mask = 0;
+                    for (int x = 0; x < N; ++x) {
+                        mask |= static_cast<uint32_t>(row[x] >> 7) << x;
+                    }
+#endif
+                    all |= mask;
+                    lowY |= (y == yg * 4) ? mask : 0u;
+                    lowZ |= (z == zg * 4) ? mask : 0u;
+                }
+            }
+            for (int xg = 0; xg < 4; ++xg) {
+                const uint64_t bit = 1ull << (zg * 16 + yg * 4 + xg);
+                faces[0] |= ((all >> (xg * 4)) & 1) ? bit : 0;
+                faces[1] |= ((lowY >> (xg * 4)) & 0xF) ? bit : 0;
+                faces[2] |= ((lowZ >> (xg * 4)) & 0xF) ? bit : 0;
+            }
+        }
+    }
+    return faces;
+}
+
+inline std::array<uint64_t, 3> RayUniformFaceBits(uint8_t value) {
+    const uint64_t bits = value >= kVoxelSolidFrom ? ~0ull : 0ull;
+    return {bits, bits, bits};
+}
+
+// The bit of the sub-block one step up along x, y or z (taken from the neighbour chunk at the border).
+inline uint64_t RayNextX(uint64_t a, uint64_t next) {
+    return ((a >> 1) & 0x7777777777777777ull) | ((next & 0x1111111111111111ull) << 3);
+}
+inline uint64_t RayNextY(uint64_t a, uint64_t next) {
+    return ((a >> 4) & 0x0FFF0FFF0FFF0FFFull) | ((next & 0x000F000F000F000Full) << 12);
+}
+inline uint64_t RayNextZ(uint64_t a, uint64_t next) {
+    return (a >> 16) | ((next & 0xFFFFull) << 48);
+}
+
 // Rounding without the C library's call (the volume's bounds keep these well inside int).
 inline int FloorToInt(float x) {
     const int i = static_cast<int>(x);
@@ -166,6 +219,8 @@ VoxelVolume::VoxelVolume(VoxelVolumeSettings settings) : settings_(settings) {
     blockMax_.assign(count, 0);
     regionBits_.assign(count, 0);
     surfaceBits_.assign(count, 0);
+    rayFaceBits_.assign(count, {0, 0, 0});
+    rayRegionBits_.assign(count, 0);
     meshStamp_.assign(count, 0);
 }
 
@@ -219,6 +274,7 @@ size_t VoxelVolume::MemoryBytes() const {
     return sizeof(*this) + chunks_v_.capacity() * sizeof(Chunk) + DenseChunkCount() * kChunkVoxels +
            blockMin_.capacity() + blockMax_.capacity() +
            (meshStamp_.capacity() + regionBits_.capacity() + surfaceBits_.capacity()) * sizeof(uint64_t) +
+           rayFaceBits_.capacity() * sizeof(rayFaceBits_[0]) + rayRegionBits_.capacity() * sizeof(uint64_t) +
            restrictions_.capacity() * sizeof(Restriction);
 }
 
@@ -244,6 +300,44 @@ void VoxelVolume::Compact(Chunk& chunk) {
     if (chunk.min == chunk.max) {
         chunk.data.reset();
     }
+}
+
+uint64_t VoxelVolume::RayRegionBits(int x, int y, int z) const {
+    // The cells of sub-region k read the voxels of sub-block k and one layer of the sub-blocks above it:
+    // the low face of k + x, k + y and k + z, an edge of k + x + y (and the like), and a corner of
+    // k + x + y + z. An edge or corner is taken as solid where all the faces it lies on hold solid.
+    auto faces = [&](int dx, int dy, int dz) -> std::array<uint64_t, 3> {
+        const int nx = x + dx;
+        const int ny = y + dy;
+        const int nz = z + dz;
+        if (nx >= chunks_ || ny >= chunks_ || nz >= chunks_) {
+            return {0, 0, 0};  // beyond the volume reads as empty
+        }
+        return rayFaceBits_[static_cast<size_t>(ChunkIndex(nx, ny, nz))];
+    };
+    std::array<std::array<uint64_t, 3>, 8> f;  // the chunk and its neighbours above, index dx + 2 dy + 4 dz
+    for (int n = 0; n < 8; ++n) {
+        f[static_cast<size_t>(n)] = faces(n & 1, (n >> 1) & 1, (n >> 2) & 1);
+    }
+    auto both = [&f](int n, int a, int b) {
+        return f[static_cast<size_t>(n)][a] & f[static_cast<size_t>(n)][b];
+    };
+    auto all = [&f](int n) {
+        return f[static_cast<size_t>(n)][0] & f[static_cast<size_t>(n)][1] & f[static_cast<size_t>(n)][2];
+    };
+    const uint64_t nextX = RayNextX(f[0][0], f[1][0]);
+    const uint64_t nextY = RayNextY(f[0][1], f[2][1]);
+    const uint64_t nextZ = RayNextZ(f[0][2], f[4][2]);
+    const uint64_t nextXY =
+        RayNextY(RayNextX(both(0, 0, 1), both(1, 0, 1)), RayNextX(both(2, 0, 1), both(3, 0, 1)));
+    const uint64_t nextXZ =
+        RayNextZ(RayNextX(both(0, 0, 2), both(1, 0, 2)), RayNextX(both(4, 0, 2), both(5, 0, 2)));
+    const uint64_t nextYZ =
+        RayNextZ(RayNextY(both(0, 1, 2), both(2, 1, 2)), RayNextY(both(4, 1, 2), both(6, 1, 2)));
+    const uint64_t nextXYZ = RayNextZ(RayNextY(RayNextX(all(0), all(1)), RayNextX(all(2), all(3))),
+                                      RayNextY(RayNextX(all(4), all(5)), RayNextX(all(6), all(7))));
+    return chunks_v_[static_cast<size_t>(ChunkIndex(x, y, z))].solidBits | nextX | nextY | nextZ | nextXY |
+           nextXZ | nextYZ | nextXYZ;
 }
 
 void VoxelVolume::RecomputeBlocks(glm::ivec3 lo, glm::ivec3 hi) {
@@ -298,6 +392,7 @@ void VoxelVolume::RecomputeBlocks(glm::ivec3 lo, glm::ivec3 hi) {
                 };
                 regionBits_[i] = dilated(false);
                 surfaceBits_[i] = regionBits_[i] & dilated(true);
+                rayRegionBits_[i] = RayRegionBits(x, y, z);
             }
         }
     }
@@ -345,6 +440,7 @@ void VoxelVolume::Fill(uint8_t value) {
         c.faceMin.fill(value);
         c.faceMax.fill(value);
     }
+    std::fill(rayFaceBits_.begin(), rayFaceBits_.end(), RayUniformFaceBits(value));
     MarkAll();
 }
 
@@ -365,6 +461,7 @@ void VoxelVolume::FillChunks(const ChunkFill& fill, int threads) {
             c.emptyBits = UniformEmptyBits(*uniform);
             c.faceMin.fill(*uniform);
             c.faceMax.fill(*uniform);
+            rayFaceBits_[static_cast<size_t>(index)] = RayUniformFaceBits(*uniform);
             return;
         }
         uint8_t lo;
@@ -376,11 +473,13 @@ void VoxelVolume::FillChunks(const ChunkFill& fill, int threads) {
         c.faceMax.fill(hi);
         c.solidBits = UniformSolidBits(lo);
         c.emptyBits = UniformEmptyBits(lo);
+        rayFaceBits_[static_cast<size_t>(index)] = RayUniformFaceBits(lo);
         if (lo == hi) {
             c.data.reset();
             return;
         }
         SubBlockBits(buffer.get(), c.solidBits, c.emptyBits);
+        rayFaceBits_[static_cast<size_t>(index)] = RayFaceBits(buffer.get());
         FaceMinMax(buffer.get(), c.faceMin, c.faceMax);
         if (!c.data) {
             c.data = std::make_unique_for_overwrite<uint8_t[]>(kChunkVoxels);
@@ -541,6 +640,8 @@ bool VoxelVolume::ModifySphere(Vec3 centreWorld, Quat /*rotation*/, float radius
                     continue;
                 }
                 Compact(chunk);
+                rayFaceBits_[static_cast<size_t>(index)] =
+                    chunk.data ? RayFaceBits(chunk.data.get()) : RayUniformFaceBits(chunk.min);
                 MarkChanged(index, changed);
                 anyChanged = true;
                 changedChunkLo = glm::min(changedChunkLo, glm::ivec3(cx, cy, cz));
@@ -853,7 +954,7 @@ std::optional<float> VoxelVolume::RayInVolume(Vec3 o, Vec3 d, float tMax) const 
         if (blockMax_[bi] < kVoxelSolidFrom) {
             return std::nullopt;
         }
-        const uint64_t regions = regionBits_[bi];
+        const uint64_t regions = rayRegionBits_[bi];
         const uint64_t surface = surfaceBits_[bi];
         const Chunk& chunk = chunks_v_[static_cast<size_t>(bi)];
         const uint8_t* data = chunk.data.get();

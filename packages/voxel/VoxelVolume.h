@@ -184,6 +184,8 @@ class VoxelVolume {
     void RayGatherSamples(glm::ivec3 lo, uint8_t* out) const;
     /// The corners of a cell that reaches into the next chunk, byte k = corner k (x fastest).
     uint64_t RayCellCorners(glm::ivec3 cell) const;
+    /// rayRegionBits_ of chunk (x, y, z) from its solid sub-blocks and the faces of its neighbours above.
+    uint64_t RayRegionBits(int x, int y, int z) const;
     /// NormalAt for a point in voxel-index space.
     Vec3 RayNormalAtIndex(Vec3 index) const;
 
@@ -200,6 +202,11 @@ class VoxelVolume {
     std::vector<uint8_t> blockMax_;
     std::vector<uint64_t> regionBits_;   // per chunk: 4x4x4 sub-regions whose cells can touch solid
     std::vector<uint64_t> surfaceBits_;  // ... whose cells can touch both solid and empty (hold surface)
+    // For ray walks, per chunk: the 4x4x4 sub-blocks whose x = 0, y = 0 and z = 0 layers hold solid, and
+    // the sub-regions whose cells touch solid (as regionBits_, but from those layers rather than whole
+    // neighbours, so far fewer regions are walked cell by cell for nothing).
+    std::vector<std::array<uint64_t, 3>> rayFaceBits_;
+    std::vector<uint64_t> rayRegionBits_;
     std::vector<uint64_t> meshStamp_;
     std::vector<Restriction> restrictions_;
     uint64_t stamp_ = 0;

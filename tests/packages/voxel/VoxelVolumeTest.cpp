@@ -166,6 +166,47 @@ TEST(VoxelVolume, ValueAtIsTrilinear) {
     EXPECT_FLOAT_EQ(volume.ValueAt(Vec3(50.0f)), 0.0f) << "outside the volume is empty";
 }
 
+TEST(VoxelVolume, RaysFindLoneSolidVoxelsOnChunkAndSubBlockBorders) {
+    // Ray walks skip 4x4x4 groups of cells by what the voxels around them hold; a lone solid voxel on a
+    // border (read by the cells on both sides) must stop every ray aimed at it where the field first
+    // reaches the surface, as a fine march of ValueAt finds it.
+    VoxelVolume volume({.sizeWorld = 32.0f, .depth = 5});  // cells of one unit, 2 chunks a side
+    const glm::ivec3 voxels[] = {
+        {16, 16, 16},                            // chunk corner
+        {16, 5, 7},                              // chunk faces
+        {3, 16, 9},   {9, 10, 16}, {16, 16, 3},  // chunk edge
+        {15, 15, 15},                            // last voxel of the chunk below the corner
+        {4, 8, 12},                              // sub-block corner inside a chunk
+        {7, 4, 19},
+    };
+    const Vec3 directions[] = {kRight,
+                               -kRight,
+                               kUp,
+                               -kUp,
+                               kForward,
+                               -kForward,
+                               glm::normalize(Vec3(1.0f, 1.0f, 1.0f)),
+                               glm::normalize(Vec3(-1.0f, 1.0f, -1.0f)),
+                               glm::normalize(Vec3(1.0f, -1.0f, 0.5f)),
+                               glm::normalize(Vec3(0.3f, -0.2f, -1.0f))};
+    for (const glm::ivec3 v : voxels) {
+        volume.Fill(kVoxelEmpty);
+        const Vec3 centre = volume.VoxelCentre(Vec3(v));
+        ASSERT_TRUE(volume.ModifySphere(centre, kIdentity, 0.1f, 5, kVoxelSolid, VoxelModifyMode::Set));
+        for (const Vec3 dir : directions) {
+            const Vec3 origin = centre - dir * 3.3f;
+            float reference = 0.0f;
+            while (volume.ValueAt(origin + dir * reference) < kVoxelIso) {
+                reference += 1.0f / 512.0f;
+            }
+            const auto hit = volume.Raycast(origin, dir, 10.0f);
+            ASSERT_TRUE(hit.has_value())
+                << v.x << " " << v.y << " " << v.z << " toward " << dir.x << " " << dir.y << " " << dir.z;
+            EXPECT_NEAR(hit->distance, reference, 0.01f) << v.x << " " << v.y << " " << v.z;
+        }
+    }
+}
+
 TEST(PlanetGenerator, DeterministicAndIdenticalAfterResetAndAcrossThreads) {
     const PlanetGenerator generator({.seed = 7});
     VoxelVolume volume({.sizeWorld = 20.0f, .depth = 7});
