@@ -854,20 +854,6 @@ Vec3 VoxelVolume::NormalAt(Vec3 worldPoint) const {
     return RayNormalAtIndex(VoxelIndexOf(Vec3(toVolume_ * Vec4(worldPoint, 1.0f))));
 }
 
-uint64_t VoxelVolume::RayCellCorners(glm::ivec3 cell) const {
-    // A cell on a chunk border (cells lie in 0 .. V-2, so every corner is inside the volume).
-    uint64_t word = 0;
-    for (int k = 0; k < 8; ++k) {
-        const glm::ivec3 v = cell + glm::ivec3(k & 1, (k >> 1) & 1, (k >> 2) & 1);
-        const Chunk& chunk = chunks_v_[ChunkIndex(v.x >> kChunkBits, v.y >> kChunkBits, v.z >> kChunkBits)];
-        const uint8_t value = chunk.data
-                                  ? chunk.data[((v.z & (N - 1)) * N + (v.y & (N - 1))) * N + (v.x & (N - 1))]
-                                  : chunk.min;
-        word |= static_cast<uint64_t>(value) << (8 * k);
-    }
-    return word;
-}
-
 std::optional<float> VoxelVolume::RayInVolume(Vec3 o, Vec3 d, float tMax) const {
     // o, d in voxel-index space; d is scaled so that t is world distance. Clip to the sample box.
     const float hiBound = static_cast<float>(voxels_ - 1);
@@ -959,6 +945,38 @@ std::optional<float> VoxelVolume::RayInVolume(Vec3 o, Vec3 d, float tMax) const 
         const Chunk& chunk = chunks_v_[static_cast<size_t>(bi)];
         const uint8_t* data = chunk.data.get();
 
+        // The chunks a cell on the block's upper borders reaches into, found at the first such cell (a
+        // uniform chunk is read through an offset masked to 0). Cells lie in 0 .. V-2, so every corner
+        // is inside the volume.
+        std::array<const uint8_t*, 8> around{};
+        std::array<int, 8> aroundMask{};
+        bool aroundFound = false;
+        auto borderCorners = [&](glm::ivec3 local) -> uint64_t {
+            if (!aroundFound) {
+                for (int p = 0; p < 8; ++p) {
+                    const glm::ivec3 c = block + glm::ivec3(p & 1, (p >> 1) & 1, (p >> 2) & 1);
+                    if (glm::any(glm::greaterThanEqual(c, glm::ivec3(chunks_)))) {
+                        around[static_cast<size_t>(p)] = &kVoxelEmpty;
+                        continue;
+                    }
+                    const Chunk& n = chunks_v_[static_cast<size_t>(ChunkIndex(c.x, c.y, c.z))];
+                    around[static_cast<size_t>(p)] = n.data ? n.data.get() : &n.min;
+                    aroundMask[static_cast<size_t>(p)] = n.data ? ~0 : 0;
+                }
+                aroundFound = true;
+            }
+            uint64_t word = 0;
+            for (int k = 0; k < 8; ++k) {
+                const glm::ivec3 v = local + glm::ivec3(k & 1, (k >> 1) & 1, (k >> 2) & 1);
+                const auto p = static_cast<size_t>((v.x >> kChunkBits) | ((v.y >> kChunkBits) << 1) |
+                                                   ((v.z >> kChunkBits) << 2));
+                const int offset =
+                    (((v.z & (N - 1)) * N + (v.y & (N - 1))) * N + (v.x & (N - 1))) & aroundMask[p];
+                word |= static_cast<uint64_t>(around[p][offset]) << (8 * k);
+            }
+            return word;
+        };
+
         // A cell between samples: the first point where the trilinear value reaches the surface. Its
         // corners are tested as bytes; only a cell the surface may cross is converted.
         auto visitCell = [&](glm::ivec3 cell, float tCell, float tExit) -> std::optional<float> {
@@ -970,7 +988,7 @@ std::optional<float> VoxelVolume::RayInVolume(Vec3 o, Vec3 d, float tMax) const 
                 }
                 word = PackCorners(data + (local.z * N + local.y) * N + local.x);
             } else {
-                word = RayCellCorners(cell);
+                word = borderCorners(local);
             }
             const uint64_t top = word & kCornerTopBits;
             if (top == 0) {

@@ -182,8 +182,6 @@ class VoxelVolume {
     /// The S³ samples (S <= kChunkSize) from voxel `lo`, x fastest, 0 outside the volume.
     template <int S>
     void RayGatherSamples(glm::ivec3 lo, uint8_t* out) const;
-    /// The corners of a cell that reaches into the next chunk, byte k = corner k (x fastest).
-    uint64_t RayCellCorners(glm::ivec3 cell) const;
     /// rayRegionBits_ of chunk (x, y, z) from its solid sub-blocks and the faces of its neighbours above.
     uint64_t RayRegionBits(int x, int y, int z) const;
     /// NormalAt for a point in voxel-index space.
