@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
@@ -808,6 +809,28 @@ struct SurfaceCell {
     float slope;  // bound on the field's gradient within the cell (value per cell)
 };
 
+// One bit per cell x = 0 .. N-2 of the row of cells whose first corner is `row` (a chunk's sample row at
+// some y and z, with y and z below N - 1): set when the cell's eight corners lie on both sides of the
+// surface. A sample is solid exactly when its top bit is set.
+uint32_t CrossedCells(const uint8_t* row) {
+    uint32_t m[4];
+    const uint8_t* rows[4] = {row, row + N, row + N * N, row + N * N + N};
+    for (int i = 0; i < 4; ++i) {
+#if defined(__SSE2__)
+        m[i] = static_cast<uint32_t>(
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[i]))));
+#else
+        m[i] = 0;
+        for (int x = 0; x < N; ++x) {
+            m[i] |= static_cast<uint32_t>(rows[i][x] >> 7) << x;
+        }
+#endif
+    }
+    const uint32_t any = m[0] | m[1] | m[2] | m[3];
+    const uint32_t all = m[0] & m[1] & m[2] & m[3];
+    return (any | (any >> 1)) & ~(all & (all >> 1)) & ((1u << (N - 1)) - 1u);
+}
+
 float SlopeBound(const std::array<float, 8>& c) {
     float gx = 0.0f;
     float gy = 0.0f;
@@ -1035,53 +1058,69 @@ std::optional<VoxelHit> VoxelVolume::SphereCast(Vec3 originWorld, float radiusWo
                         const uint8_t* data = chunks_v_[static_cast<size_t>(bi)].data.get();
                         const glm::ivec3 cLo = glm::max(lo, base);
                         const glm::ivec3 cHi = glm::min(hi, base + (N - 1));
+                        // Takes cell (x, y, z) when it lies within reach of the swept sphere (centre to
+                        // segment) and the surface crosses it; `corners` points at its first corner when
+                        // the cell is known to be crossed and to lie inside a dense chunk.
+                        auto consider = [&](int x, int y, int z, const uint8_t* corners) {
+                            const Vec3 origin{static_cast<float>(x), static_cast<float>(y),
+                                              static_cast<float>(z)};
+                            const Vec3 centre = origin + 0.5f;
+                            const float along = std::clamp(glm::dot(centre - a, d), 0.0f, pieceLength);
+                            const Vec3 off = centre - a - d * along;
+                            if (glm::dot(off, off) > reach2) {
+                                return;
+                            }
+                            SurfaceCell s;
+                            if (corners != nullptr) {
+                                const uint8_t* v = corners;
+                                s.c = {
+                                    static_cast<float>(v[0]),         static_cast<float>(v[1]),
+                                    static_cast<float>(v[N]),         static_cast<float>(v[N + 1]),
+                                    static_cast<float>(v[N * N]),     static_cast<float>(v[N * N + 1]),
+                                    static_cast<float>(v[N * N + N]), static_cast<float>(v[N * N + N + 1])};
+                            } else {
+                                CellCorners({x, y, z}, s.c);
+                                const auto [mn, mx] = std::minmax_element(s.c.begin(), s.c.end());
+                                if (*mx < kVoxelIso || *mn >= kVoxelIso) {
+                                    return;
+                                }
+                            }
+                            s.slope = SlopeBound(s.c);
+                            s.origin = origin;
+                            cells.push_back(s);
+                        };
+                        const int xFirst = cLo.x - base.x;
+                        const int xLast = cHi.x - base.x;
+                        // Cells 0 .. N-2 of a row, as a bit mask of the range asked for.
+                        const uint32_t rangeBits =
+                            xFirst > N - 2 ? 0u
+                                           : ((2u << std::min(xLast, N - 2)) - 1u) & ~((1u << xFirst) - 1u);
                         for (int z = cLo.z; z <= cHi.z; ++z) {
                             for (int y = cLo.y; y <= cHi.y; ++y) {
-                                const int rowBits = (((z - base.z) >> 2) * 16) + (((y - base.y) >> 2) * 4);
+                                const int ly = y - base.y;
+                                const int lz = z - base.z;
+                                if (!((regions >> (((lz >> 2) * 16) + ((ly >> 2) * 4))) & 0xF)) {
+                                    continue;  // none of the row's sub-regions holds surface
+                                }
+                                if (ly < N - 1 && lz < N - 1) {
+                                    // The row's cells but the last have all their corners in this chunk:
+                                    // a uniform chunk has no surface there, a dense one tells its crossed
+                                    // cells from the solid bits of the four sample rows they span.
+                                    if (data != nullptr) {
+                                        const uint8_t* row = data + (lz * N + ly) * N;
+                                        for (uint32_t bits = CrossedCells(row) & rangeBits; bits != 0;
+                                             bits &= bits - 1) {
+                                            const int lx = std::countr_zero(bits);
+                                            consider(base.x + lx, y, z, row + lx);
+                                        }
+                                    }
+                                    if (xLast == N - 1) {
+                                        consider(base.x + N - 1, y, z, nullptr);
+                                    }
+                                    continue;
+                                }
                                 for (int x = cLo.x; x <= cHi.x; ++x) {
-                                    if (!((regions >> (rowBits + ((x - base.x) >> 2))) & 1)) {
-                                        x |= 3;  // the rest of this sub-region's row is clear
-                                        continue;
-                                    }
-                                    // Only cells within reach of the swept sphere (centre to segment).
-                                    const Vec3 centre = Vec3(static_cast<float>(x), static_cast<float>(y),
-                                                             static_cast<float>(z)) +
-                                                        0.5f;
-                                    const float along =
-                                        std::clamp(glm::dot(centre - a, d), 0.0f, pieceLength);
-                                    const Vec3 off = centre - a - d * along;
-                                    if (glm::dot(off, off) > reach2) {
-                                        continue;
-                                    }
-                                    SurfaceCell s;
-                                    if (data != nullptr && x - base.x < N - 1 && y - base.y < N - 1 &&
-                                        z - base.z < N - 1) {
-                                        // Inside the chunk: the corners are read as bytes and only a cell
-                                        // the surface crosses is converted.
-                                        const uint8_t* v =
-                                            data + ((z - base.z) * N + (y - base.y)) * N + (x - base.x);
-                                        const std::array<uint8_t, 8> b{
-                                            v[0],     v[1],         v[N],         v[N + 1],
-                                            v[N * N], v[N * N + 1], v[N * N + N], v[N * N + N + 1]};
-                                        const auto [mn, mx] = std::minmax_element(b.begin(), b.end());
-                                        if (static_cast<float>(*mx) < kVoxelIso ||
-                                            static_cast<float>(*mn) >= kVoxelIso) {
-                                            continue;
-                                        }
-                                        for (size_t k = 0; k < 8; ++k) {
-                                            s.c[k] = static_cast<float>(b[k]);
-                                        }
-                                    } else {
-                                        CellCorners({x, y, z}, s.c);
-                                        const auto [mn, mx] = std::minmax_element(s.c.begin(), s.c.end());
-                                        if (*mx < kVoxelIso || *mn >= kVoxelIso) {
-                                            continue;
-                                        }
-                                    }
-                                    s.slope = SlopeBound(s.c);
-                                    s.origin = Vec3(static_cast<float>(x), static_cast<float>(y),
-                                                    static_cast<float>(z));
-                                    cells.push_back(s);
+                                    consider(x, y, z, nullptr);
                                 }
                             }
                         }
