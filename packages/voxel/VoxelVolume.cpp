@@ -195,6 +195,40 @@ uint8_t VoxelVolume::Voxel(int x, int y, int z) const {
     return c.data[((z & (N - 1)) * N + (y & (N - 1))) * N + (x & (N - 1))];
 }
 
+uint32_t VoxelVolume::SolidRow(int chunkX, int y, int z) const {
+    // A sample is solid exactly when its top bit is set; beyond the volume reads as empty.
+    if (static_cast<unsigned>(y) >= static_cast<unsigned>(voxels_) ||
+        static_cast<unsigned>(z) >= static_cast<unsigned>(voxels_)) {
+        return 0;
+    }
+    const int cy = y >> kChunkBits;
+    const int cz = z >> kChunkBits;
+    const int offset = ((z & (N - 1)) * N + (y & (N - 1))) * N;
+    auto row = [&](int cx) -> uint32_t {
+        const Chunk& c = chunks_v_[ChunkIndex(cx, cy, cz)];
+        if (!c.data) {
+            return c.min >= kVoxelSolidFrom ? 0xFFFFu : 0u;
+        }
+        const uint8_t* r = c.data.get() + offset;
+#if defined(__SSE2__)
+        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r))));
+#else
+        uint32_t bits = 0;
+        for (int x = 0; x < N; ++x) {
+            bits |= static_cast<uint32_t>(r[x] >> 7) << x;
+        }
+        return bits;
+#endif
+    };
+    uint32_t bits = row(chunkX);
+    if (chunkX + 1 < chunks_) {
+        const Chunk& next = chunks_v_[ChunkIndex(chunkX + 1, cy, cz)];
+        const uint8_t first = next.data ? next.data[offset] : next.min;
+        bits |= static_cast<uint32_t>(first >> 7) << N;
+    }
+    return bits;
+}
+
 std::span<const uint8_t> VoxelVolume::ChunkData(int chunkIndex) const {
     const Chunk& c = chunks_v_[chunkIndex];
     if (!c.data) {
@@ -809,28 +843,6 @@ struct SurfaceCell {
     float slope;  // bound on the field's gradient within the cell (value per cell)
 };
 
-// One bit per cell x = 0 .. N-2 of the row of cells whose first corner is `row` (a chunk's sample row at
-// some y and z, with y and z below N - 1): set when the cell's eight corners lie on both sides of the
-// surface. A sample is solid exactly when its top bit is set.
-uint32_t CrossedCells(const uint8_t* row) {
-    uint32_t m[4];
-    const uint8_t* rows[4] = {row, row + N, row + N * N, row + N * N + N};
-    for (int i = 0; i < 4; ++i) {
-#if defined(__SSE2__)
-        m[i] = static_cast<uint32_t>(
-            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[i]))));
-#else
-        m[i] = 0;
-        for (int x = 0; x < N; ++x) {
-            m[i] |= static_cast<uint32_t>(rows[i][x] >> 7) << x;
-        }
-#endif
-    }
-    const uint32_t any = m[0] | m[1] | m[2] | m[3];
-    const uint32_t all = m[0] & m[1] & m[2] & m[3];
-    return (any | (any >> 1)) & ~(all & (all >> 1)) & ((1u << (N - 1)) - 1u);
-}
-
 float SlopeBound(const std::array<float, 8>& c) {
     float gx = 0.0f;
     float gy = 0.0f;
@@ -1058,9 +1070,9 @@ std::optional<VoxelHit> VoxelVolume::SphereCast(Vec3 originWorld, float radiusWo
                         const uint8_t* data = chunks_v_[static_cast<size_t>(bi)].data.get();
                         const glm::ivec3 cLo = glm::max(lo, base);
                         const glm::ivec3 cHi = glm::min(hi, base + (N - 1));
-                        // Takes cell (x, y, z) when it lies within reach of the swept sphere (centre to
-                        // segment) and the surface crosses it; `corners` points at its first corner when
-                        // the cell is known to be crossed and to lie inside a dense chunk.
+                        // Takes crossed cell (x, y, z) when it lies within reach of the swept sphere
+                        // (centre to segment); `corners` points at its first corner when all eight lie in
+                        // one dense chunk.
                         auto consider = [&](int x, int y, int z, const uint8_t* corners) {
                             const Vec3 origin{static_cast<float>(x), static_cast<float>(y),
                                               static_cast<float>(z)};
@@ -1080,10 +1092,6 @@ std::optional<VoxelHit> VoxelVolume::SphereCast(Vec3 originWorld, float radiusWo
                                     static_cast<float>(v[N * N + N]), static_cast<float>(v[N * N + N + 1])};
                             } else {
                                 CellCorners({x, y, z}, s.c);
-                                const auto [mn, mx] = std::minmax_element(s.c.begin(), s.c.end());
-                                if (*mx < kVoxelIso || *mn >= kVoxelIso) {
-                                    return;
-                                }
                             }
                             s.slope = SlopeBound(s.c);
                             s.origin = origin;
@@ -1091,10 +1099,7 @@ std::optional<VoxelHit> VoxelVolume::SphereCast(Vec3 originWorld, float radiusWo
                         };
                         const int xFirst = cLo.x - base.x;
                         const int xLast = cHi.x - base.x;
-                        // Cells 0 .. N-2 of a row, as a bit mask of the range asked for.
-                        const uint32_t rangeBits =
-                            xFirst > N - 2 ? 0u
-                                           : ((2u << std::min(xLast, N - 2)) - 1u) & ~((1u << xFirst) - 1u);
+                        const uint32_t rangeBits = ((2u << xLast) - 1u) & ~((1u << xFirst) - 1u);
                         for (int z = cLo.z; z <= cHi.z; ++z) {
                             for (int y = cLo.y; y <= cHi.y; ++y) {
                                 const int ly = y - base.y;
@@ -1102,25 +1107,21 @@ std::optional<VoxelHit> VoxelVolume::SphereCast(Vec3 originWorld, float radiusWo
                                 if (!((regions >> (((lz >> 2) * 16) + ((ly >> 2) * 4))) & 0xF)) {
                                     continue;  // none of the row's sub-regions holds surface
                                 }
-                                if (ly < N - 1 && lz < N - 1) {
-                                    // The row's cells but the last have all their corners in this chunk:
-                                    // a uniform chunk has no surface there, a dense one tells its crossed
-                                    // cells from the solid bits of the four sample rows they span.
-                                    if (data != nullptr) {
-                                        const uint8_t* row = data + (lz * N + ly) * N;
-                                        for (uint32_t bits = CrossedCells(row) & rangeBits; bits != 0;
-                                             bits &= bits - 1) {
-                                            const int lx = std::countr_zero(bits);
-                                            consider(base.x + lx, y, z, row + lx);
-                                        }
-                                    }
-                                    if (xLast == N - 1) {
-                                        consider(base.x + N - 1, y, z, nullptr);
-                                    }
-                                    continue;
-                                }
-                                for (int x = cLo.x; x <= cHi.x; ++x) {
-                                    consider(x, y, z, nullptr);
+                                // A cell is crossed when its corners, in the four sample rows it spans, are
+                                // neither all solid nor all empty.
+                                const uint32_t r0 = SolidRow(bx, y, z);
+                                const uint32_t r1 = SolidRow(bx, y + 1, z);
+                                const uint32_t r2 = SolidRow(bx, y, z + 1);
+                                const uint32_t r3 = SolidRow(bx, y + 1, z + 1);
+                                const uint32_t any = r0 | r1 | r2 | r3;
+                                const uint32_t all = r0 & r1 & r2 & r3;
+                                const uint32_t crossed = (any | (any >> 1)) & ~(all & (all >> 1)) & rangeBits;
+                                const bool rowInside = data != nullptr && ly < N - 1 && lz < N - 1;
+                                const uint8_t* row = rowInside ? data + (lz * N + ly) * N : nullptr;
+                                for (uint32_t bits = crossed; bits != 0; bits &= bits - 1) {
+                                    const int lx = std::countr_zero(bits);
+                                    consider(base.x + lx, y, z,
+                                             row != nullptr && lx < N - 1 ? row + lx : nullptr);
                                 }
                             }
                         }
