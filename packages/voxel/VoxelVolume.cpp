@@ -1100,6 +1100,18 @@ std::optional<VoxelHit> VoxelVolume::SphereCast(Vec3 originWorld, float radiusWo
                         const int xFirst = cLo.x - base.x;
                         const int xLast = cHi.x - base.x;
                         const uint32_t rangeBits = ((2u << xLast) - 1u) & ~((1u << xFirst) - 1u);
+                        // Each sample row serves up to four rows of cells: it is read once.
+                        constexpr uint32_t kUnread = ~0u;
+                        std::array<uint32_t, (N + 1) * (N + 1)> rows;
+                        const int rowsY = cHi.y - cLo.y + 2;
+                        std::fill_n(rows.begin(), rowsY * (cHi.z - cLo.z + 2), kUnread);
+                        auto solidRow = [&](int y, int z) {
+                            uint32_t& bits = rows[static_cast<size_t>((z - cLo.z) * rowsY + y - cLo.y)];
+                            if (bits == kUnread) {
+                                bits = SolidRow(bx, y, z);
+                            }
+                            return bits;
+                        };
                         for (int z = cLo.z; z <= cHi.z; ++z) {
                             for (int y = cLo.y; y <= cHi.y; ++y) {
                                 const int ly = y - base.y;
@@ -1109,10 +1121,10 @@ std::optional<VoxelHit> VoxelVolume::SphereCast(Vec3 originWorld, float radiusWo
                                 }
                                 // A cell is crossed when its corners, in the four sample rows it spans, are
                                 // neither all solid nor all empty.
-                                const uint32_t r0 = SolidRow(bx, y, z);
-                                const uint32_t r1 = SolidRow(bx, y + 1, z);
-                                const uint32_t r2 = SolidRow(bx, y, z + 1);
-                                const uint32_t r3 = SolidRow(bx, y + 1, z + 1);
+                                const uint32_t r0 = solidRow(y, z);
+                                const uint32_t r1 = solidRow(y + 1, z);
+                                const uint32_t r2 = solidRow(y, z + 1);
+                                const uint32_t r3 = solidRow(y + 1, z + 1);
                                 const uint32_t any = r0 | r1 | r2 | r3;
                                 const uint32_t all = r0 & r1 & r2 & r3;
                                 const uint32_t crossed = (any | (any >> 1)) & ~(all & (all >> 1)) & rangeBits;
