@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "engine/physics/Collider.h"
@@ -54,6 +55,12 @@ class FieldCollider : public Collider {
         (void)radius;
         return false;
     }
+
+    /// A number that changes whenever the field's answers may change (it was carved or moved), or none
+    /// (the default) when the field cannot tell. Queries repeated with the same arguments under the same
+    /// revision get the same answers, so the step reuses them: a body resting on a field that neither
+    /// moves nor changes costs it no query.
+    virtual std::optional<uint64_t> Revision() const { return std::nullopt; }
 
     std::optional<physics::WorldShape> ComputeWorldShape() const final { return std::nullopt; }
     const FieldCollider* AsField() const final { return this; }

@@ -421,9 +421,62 @@ void PhysicsWorld::BuildEntries(float dt) {
     }
 }
 
+namespace {
+
+/// Whether two shapes fill the same space (a sphere's turn does not matter).
+bool SameShape(const WorldShape& a, const WorldShape& b) {
+    return a.kind == b.kind && a.centre == b.centre && a.radius == b.radius &&
+           (a.kind == physics::ShapeKind::Sphere ||
+            (a.rotation == b.rotation && a.halfExtents == b.halfExtents && a.halfHeight == b.halfHeight &&
+             a.axis == b.axis));
+}
+
+}  // namespace
+
+std::optional<FieldContact> PhysicsWorld::SweepField(uint64_t pairKey, const FieldCollider& field,
+                                                     const WorldShape& from, const WorldShape& to,
+                                                     float inflate, bool wasTouching) {
+    const std::optional<uint64_t> revision = field.Revision();
+    if (!revision) {
+        return SweepShapeAgainstField(field, from, to, inflate, wasTouching);
+    }
+    auto find = [&](const FieldQueries& list) -> const FieldQuery* {
+        const auto it = list.first.find(pairKey);
+        for (int i = it == list.first.end() ? -1 : it->second; i >= 0;
+             i = list.queries[static_cast<size_t>(i)].next) {
+            const FieldQuery& q = list.queries[static_cast<size_t>(i)];
+            if (q.revision == *revision && q.inflate == inflate && q.wasTouching == wasTouching &&
+                SameShape(q.from, from) && SameShape(q.to, to)) {
+                return &q;
+            }
+        }
+        return nullptr;
+    };
+    FieldQueries& now = fieldQueries_[0];
+    if (const FieldQuery* q = find(now)) {
+        return q->answer;
+    }
+    // An answer of the last step is carried into this one's list, so that it lasts while it is asked for.
+    const FieldQuery* last = find(fieldQueries_[1]);
+    FieldQuery q =
+        last != nullptr
+            ? *last
+            : FieldQuery{*revision,   from,
+                         to,          inflate,
+                         wasTouching, SweepShapeAgainstField(field, from, to, inflate, wasTouching)};
+    q.next = -1;
+    const auto [it, fresh] = now.first.try_emplace(pairKey, static_cast<int>(now.queries.size()));
+    if (!fresh) {
+        q.next = it->second;
+        it->second = static_cast<int>(now.queries.size());
+    }
+    now.queries.push_back(q);
+    return q.answer;
+}
+
 std::optional<PhysicsWorld::Touch> PhysicsWorld::SweepPair(int own, const WorldShape& ownFrom,
                                                            const WorldShape& ownTo, int other, float t0,
-                                                           float touch) const {
+                                                           float touch) {
     const Entry& e = entries_[static_cast<size_t>(own)];
     const Entry& o = entries_[static_cast<size_t>(other)];
     const WorldShape oFrom = physics::Interpolate(o.from, o.to, t0);
@@ -437,8 +490,8 @@ std::optional<PhysicsWorld::Touch> PhysicsWorld::SweepPair(int own, const WorldS
         const bool fieldIsOther = o.field != nullptr;
         const FieldCollider& field = fieldIsOther ? *o.field : *e.field;
         const bool wasTouching = touching_.contains(result.key);  // the cheap pre-test would hit anyway
-        const auto c = fieldIsOther ? SweepShapeAgainstField(field, ownFrom, ownTo, touch, wasTouching)
-                                    : SweepShapeAgainstField(field, oFrom, o.to, touch, wasTouching);
+        const auto c = fieldIsOther ? SweepField(result.key, field, ownFrom, ownTo, touch, wasTouching)
+                                    : SweepField(result.key, field, oFrom, o.to, touch, wasTouching);
         if (!c) {
             return std::nullopt;
         }
@@ -658,6 +711,9 @@ void PhysicsWorld::SweepKinematic() {
 void PhysicsWorld::FixedStep(float dt) {
     touches_.clear();
     touchIndex_.clear();
+    std::swap(fieldQueries_[0], fieldQueries_[1]);
+    fieldQueries_[0].queries.clear();
+    fieldQueries_[0].first.clear();
     BuildEntries(dt);
     BuildCandidates();
     for (BodyMotion& m : motions_) {

@@ -80,7 +80,10 @@ class PhysicsWorld : public EngineSystem {
     void ResolveDynamic(BodyMotion& motion);
     void SweepKinematic();
     std::optional<Touch> SweepPair(int own, const physics::WorldShape& ownFrom,
-                                   const physics::WorldShape& ownTo, int other, float t0, float touch) const;
+                                   const physics::WorldShape& ownTo, int other, float t0, float touch);
+    std::optional<FieldContact> SweepField(uint64_t pairKey, const FieldCollider& field,
+                                           const physics::WorldShape& from, const physics::WorldShape& to,
+                                           float inflate, bool wasTouching);
     void Record(const Touch& touch);
     void Dispatch();
     bool Collides(const Entry& a, const Entry& b) const;
@@ -102,6 +105,23 @@ class PhysicsWorld : public EngineSystem {
     std::vector<Touch> touches_;
     std::unordered_map<uint64_t, size_t> touchIndex_;
     std::unordered_map<uint64_t, char> touching_;  // pairs in contact at the end of the last step
+
+    // Field sweeps of this step and the last, by pair: a body resting on an unchanged field asks the same
+    // question every step, and is told the same answer without the field being asked again.
+    struct FieldQuery {
+        uint64_t revision = 0;
+        physics::WorldShape from;
+        physics::WorldShape to;
+        float inflate = 0.0f;
+        bool wasTouching = false;
+        std::optional<FieldContact> answer;
+        int next = -1;  // the pair's next query in the same list
+    };
+    struct FieldQueries {
+        std::vector<FieldQuery> queries;
+        std::unordered_map<uint64_t, int> first;  // by pair
+    };
+    std::array<FieldQueries, 2> fieldQueries_;  // [0] this step's, [1] the last step's
 };
 
 /// The physics world of the running engine (made on first use).

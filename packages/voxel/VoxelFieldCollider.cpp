@@ -71,6 +71,22 @@ std::optional<FieldContact> VoxelFieldCollider::SweepSphere(Vec3 from, Vec3 to, 
     return FieldContact{hit->point, hit->normal, fraction};
 }
 
+std::optional<uint64_t> VoxelFieldCollider::Revision() const {
+    VoxelVolumeComponent* v = Volume();
+    if (v == nullptr) {
+        return std::nullopt;
+    }
+    const VoxelVolume& volume = v->Volume();
+    if (revision_ == 0 || &volume != seenVolume_ || volume.CurrentStamp() != seenStamp_ ||
+        volume.VolumeToWorld() != seenToWorld_) {
+        seenVolume_ = &volume;
+        seenStamp_ = volume.CurrentStamp();
+        seenToWorld_ = volume.VolumeToWorld();
+        ++revision_;
+    }
+    return revision_;
+}
+
 bool VoxelFieldCollider::WorldBounds(physics::Aabb& bounds) const {
     VoxelVolumeComponent* v = Volume();
     if (v == nullptr) {

@@ -22,10 +22,18 @@ class VoxelFieldCollider : public Cloneable<VoxelFieldCollider, FieldCollider> {
     /// recomputed only after the volume changed.
     bool BoundingSphere(Vec3& centre, float& radius) const override;
 
+    /// Changes with every change of the volume's voxels, of its placement, or of the volume itself.
+    std::optional<uint64_t> Revision() const override;
+
   private:
     VoxelVolumeComponent* Volume() const;
     /// BoundingSphere of a volume already placed.
     void SolidBall(const VoxelVolume& volume, Vec3& centre, float& radius) const;
+
+    mutable const VoxelVolume* seenVolume_ = nullptr;
+    mutable uint64_t seenStamp_ = 0;
+    mutable Mat4 seenToWorld_{1.0f};
+    mutable uint64_t revision_ = 0;
 
     mutable uint64_t boundsStamp_ = 0;
     mutable bool boundsValid_ = false;

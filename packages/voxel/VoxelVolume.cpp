@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
@@ -247,6 +248,40 @@ uint8_t VoxelVolume::Voxel(int x, int y, int z) const {
         return c.min;
     }
     return c.data[((z & (N - 1)) * N + (y & (N - 1))) * N + (x & (N - 1))];
+}
+
+uint32_t VoxelVolume::SolidRow(int chunkX, int y, int z) const {
+    // A sample is solid exactly when its top bit is set; beyond the volume reads as empty.
+    if (static_cast<unsigned>(y) >= static_cast<unsigned>(voxels_) ||
+        static_cast<unsigned>(z) >= static_cast<unsigned>(voxels_)) {
+        return 0;
+    }
+    const int cy = y >> kChunkBits;
+    const int cz = z >> kChunkBits;
+    const int offset = ((z & (N - 1)) * N + (y & (N - 1))) * N;
+    auto row = [&](int cx) -> uint32_t {
+        const Chunk& c = chunks_v_[ChunkIndex(cx, cy, cz)];
+        if (!c.data) {
+            return c.min >= kVoxelSolidFrom ? 0xFFFFu : 0u;
+        }
+        const uint8_t* r = c.data.get() + offset;
+#if defined(__SSE2__)
+        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r))));
+#else
+        uint32_t bits = 0;
+        for (int x = 0; x < N; ++x) {
+            bits |= static_cast<uint32_t>(r[x] >> 7) << x;
+        }
+        return bits;
+#endif
+    };
+    uint32_t bits = row(chunkX);
+    if (chunkX + 1 < chunks_) {
+        const Chunk& next = chunks_v_[ChunkIndex(chunkX + 1, cy, cz)];
+        const uint8_t first = next.data ? next.data[offset] : next.min;
+        bits |= static_cast<uint32_t>(first >> 7) << N;
+    }
+    return bits;
 }
 
 std::span<const uint8_t> VoxelVolume::ChunkData(int chunkIndex) const {
@@ -1281,53 +1316,70 @@ std::optional<VoxelHit> VoxelVolume::SphereCast(Vec3 originWorld, float radiusWo
                         const uint8_t* data = chunks_v_[static_cast<size_t>(bi)].data.get();
                         const glm::ivec3 cLo = glm::max(lo, base);
                         const glm::ivec3 cHi = glm::min(hi, base + (N - 1));
+                        // Takes crossed cell (x, y, z) when it lies within reach of the swept sphere
+                        // (centre to segment); `corners` points at its first corner when all eight lie in
+                        // one dense chunk.
+                        auto consider = [&](int x, int y, int z, const uint8_t* corners) {
+                            const Vec3 origin{static_cast<float>(x), static_cast<float>(y),
+                                              static_cast<float>(z)};
+                            const Vec3 centre = origin + 0.5f;
+                            const float along = std::clamp(glm::dot(centre - a, d), 0.0f, pieceLength);
+                            const Vec3 off = centre - a - d * along;
+                            if (glm::dot(off, off) > reach2) {
+                                return;
+                            }
+                            SurfaceCell s;
+                            if (corners != nullptr) {
+                                const uint8_t* v = corners;
+                                s.c = {
+                                    static_cast<float>(v[0]),         static_cast<float>(v[1]),
+                                    static_cast<float>(v[N]),         static_cast<float>(v[N + 1]),
+                                    static_cast<float>(v[N * N]),     static_cast<float>(v[N * N + 1]),
+                                    static_cast<float>(v[N * N + N]), static_cast<float>(v[N * N + N + 1])};
+                            } else {
+                                CellCorners({x, y, z}, s.c);
+                            }
+                            s.slope = SlopeBound(s.c);
+                            s.origin = origin;
+                            cells.push_back(s);
+                        };
+                        const int xFirst = cLo.x - base.x;
+                        const int xLast = cHi.x - base.x;
+                        const uint32_t rangeBits = ((2u << xLast) - 1u) & ~((1u << xFirst) - 1u);
+                        // Each sample row serves up to four rows of cells: it is read once.
+                        constexpr uint32_t kUnread = ~0u;
+                        std::array<uint32_t, (N + 1) * (N + 1)> rows;
+                        const int rowsY = cHi.y - cLo.y + 2;
+                        std::fill_n(rows.begin(), rowsY * (cHi.z - cLo.z + 2), kUnread);
+                        auto solidRow = [&](int y, int z) {
+                            uint32_t& bits = rows[static_cast<size_t>((z - cLo.z) * rowsY + y - cLo.y)];
+                            if (bits == kUnread) {
+                                bits = SolidRow(bx, y, z);
+                            }
+                            return bits;
+                        };
                         for (int z = cLo.z; z <= cHi.z; ++z) {
                             for (int y = cLo.y; y <= cHi.y; ++y) {
-                                const int rowBits = (((z - base.z) >> 2) * 16) + (((y - base.y) >> 2) * 4);
-                                for (int x = cLo.x; x <= cHi.x; ++x) {
-                                    if (!((regions >> (rowBits + ((x - base.x) >> 2))) & 1)) {
-                                        x |= 3;  // the rest of this sub-region's row is clear
-                                        continue;
-                                    }
-                                    // Only cells within reach of the swept sphere (centre to segment).
-                                    const Vec3 centre = Vec3(static_cast<float>(x), static_cast<float>(y),
-                                                             static_cast<float>(z)) +
-                                                        0.5f;
-                                    const float along =
-                                        std::clamp(glm::dot(centre - a, d), 0.0f, pieceLength);
-                                    const Vec3 off = centre - a - d * along;
-                                    if (glm::dot(off, off) > reach2) {
-                                        continue;
-                                    }
-                                    SurfaceCell s;
-                                    if (data != nullptr && x - base.x < N - 1 && y - base.y < N - 1 &&
-                                        z - base.z < N - 1) {
-                                        // Inside the chunk: the corners are read as bytes and only a cell
-                                        // the surface crosses is converted.
-                                        const uint8_t* v =
-                                            data + ((z - base.z) * N + (y - base.y)) * N + (x - base.x);
-                                        const std::array<uint8_t, 8> b{
-                                            v[0],     v[1],         v[N],         v[N + 1],
-                                            v[N * N], v[N * N + 1], v[N * N + N], v[N * N + N + 1]};
-                                        const auto [mn, mx] = std::minmax_element(b.begin(), b.end());
-                                        if (static_cast<float>(*mx) < kVoxelIso ||
-                                            static_cast<float>(*mn) >= kVoxelIso) {
-                                            continue;
-                                        }
-                                        for (size_t k = 0; k < 8; ++k) {
-                                            s.c[k] = static_cast<float>(b[k]);
-                                        }
-                                    } else {
-                                        CellCorners({x, y, z}, s.c);
-                                        const auto [mn, mx] = std::minmax_element(s.c.begin(), s.c.end());
-                                        if (*mx < kVoxelIso || *mn >= kVoxelIso) {
-                                            continue;
-                                        }
-                                    }
-                                    s.slope = SlopeBound(s.c);
-                                    s.origin = Vec3(static_cast<float>(x), static_cast<float>(y),
-                                                    static_cast<float>(z));
-                                    cells.push_back(s);
+                                const int ly = y - base.y;
+                                const int lz = z - base.z;
+                                if (!((regions >> (((lz >> 2) * 16) + ((ly >> 2) * 4))) & 0xF)) {
+                                    continue;  // none of the row's sub-regions holds surface
+                                }
+                                // A cell is crossed when its corners, in the four sample rows it spans, are
+                                // neither all solid nor all empty.
+                                const uint32_t r0 = solidRow(y, z);
+                                const uint32_t r1 = solidRow(y + 1, z);
+                                const uint32_t r2 = solidRow(y, z + 1);
+                                const uint32_t r3 = solidRow(y + 1, z + 1);
+                                const uint32_t any = r0 | r1 | r2 | r3;
+                                const uint32_t all = r0 & r1 & r2 & r3;
+                                const uint32_t crossed = (any | (any >> 1)) & ~(all & (all >> 1)) & rangeBits;
+                                const bool rowInside = data != nullptr && ly < N - 1 && lz < N - 1;
+                                const uint8_t* row = rowInside ? data + (lz * N + ly) * N : nullptr;
+                                for (uint32_t bits = crossed; bits != 0; bits &= bits - 1) {
+                                    const int lx = std::countr_zero(bits);
+                                    consider(base.x + lx, y, z,
+                                             row != nullptr && lx < N - 1 ? row + lx : nullptr);
                                 }
                             }
                         }

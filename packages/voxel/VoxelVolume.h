@@ -176,6 +176,8 @@ class VoxelVolume {
     void MarkChanged(int chunkIndex, VoxelBox localChanged);
     void MarkAll();
     float SampleTrilinear(Vec3 index) const;
+    /// One bit per sample x = 16 * chunkX .. 16 * chunkX + 16 of the row at (y, z): set when solid.
+    uint32_t SolidRow(int chunkX, int y, int z) const;
     /// The eight samples around cell (i, j, k), x fastest.
     void CellCorners(glm::ivec3 cell, std::array<float, 8>& corners) const;
     std::optional<float> RayInVolume(Vec3 o, Vec3 d, float tMax) const;  // in voxel-index space

@@ -395,3 +395,45 @@ TEST(VoxelQueries, SphereCastMeetsAPinThinnerThanTheSphere) {
 
 }  // namespace
 }  // namespace wb
+
+namespace wb {
+namespace {
+
+// A single solid voxel at every kind of place in its chunk (first, middle and last sample along each
+// axis), in chunks that are dense or uniform around it: a sphere swept at it from each side stops half a
+// cell short of the voxel's centre, wherever the cells around it are stored.
+TEST(VoxelQueries, SphereCastFindsASingleVoxelAnywhereInItsChunk) {
+    const float radius = 0.3f;
+    const Vec3 directions[] = {kRight, -kRight, kUp, -kUp, kForward, -kForward};
+    for (const bool denseNeighbours : {false, true}) {
+        VoxelVolume volume({.sizeWorld = 20.0f, .depth = 7});
+        const float cell = volume.CellSize();
+        if (denseNeighbours) {
+            // A faint voxel far from any probe makes every chunk dense.
+            volume.FillChunks([](glm::ivec3, std::span<uint8_t> out) -> std::optional<uint8_t> {
+                std::fill(out.begin(), out.end(), uint8_t{0});
+                out[(3 * N + 11) * N + 3] = 10;
+                return std::nullopt;
+            });
+        }
+        for (const int lx : {0, 7, 15}) {
+            for (const int ly : {0, 7, 15}) {
+                for (const int lz : {0, 7, 15}) {
+                    const glm::ivec3 voxel = glm::ivec3(64) + glm::ivec3(lx, ly, lz);
+                    const Vec3 centre = volume.VoxelCentre(Vec3(voxel));
+                    volume.ModifySphere(centre, kIdentity, 0.1f * cell, 7, kVoxelSolid, VoxelModifyMode::Set);
+                    for (const Vec3 dir : directions) {
+                        const auto hit = volume.SphereCast(centre - dir * 3.0f, radius, dir, 10.0f);
+                        ASSERT_TRUE(hit.has_value()) << denseNeighbours << " " << lx << ly << lz;
+                        EXPECT_NEAR(hit->distance, 3.0f - radius - 0.5f * cell, 0.2f * cell)
+                            << denseNeighbours << " " << lx << ly << lz;
+                    }
+                    volume.ModifySphere(centre, kIdentity, 0.1f * cell, 7, kVoxelEmpty, VoxelModifyMode::Set);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace wb

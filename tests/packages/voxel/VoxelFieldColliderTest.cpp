@@ -16,9 +16,23 @@ struct ContactLog : Cloneable<ContactLog, Behaviour> {
     void OnCollisionEnter(const Collision& c) override { points.push_back(c.point); }
 };
 
+/// Adds a force toward the world origin every frame, as the game's weapons pull toward the planet.
+struct PullToCentre : Cloneable<PullToCentre, Behaviour> {
+    void Update() override {
+        GetNode().GetComponent<Rigidbody>()->AddForce(SafeNormalize(GetNode().Position()) * -5.0f);
+    }
+};
+
+// One physics step per frame: a body at rest then meets exactly the same question every step.
+HeadlessSettings OneStepPerFrame() {
+    HeadlessSettings s;
+    s.fixedStepSeconds = 0.02;
+    return s;
+}
+
 class VoxelCollision : public EngineFixture {
   protected:
-    VoxelCollision() {
+    VoxelCollision() : EngineFixture(OneStepPerFrame()) {
         Node& node = world().CreateNode("Planet");
         node.layer = 8;
         auto& v = node.AddComponent<VoxelVolumeComponent>();
@@ -59,6 +73,32 @@ TEST_F(VoxelCollision, FastBodyReportsOneContactOnTheSurface) {
     ASSERT_EQ(log.points.size(), 1u);
     EXPECT_NEAR(glm::length(log.points[0]), 8.0f, 0.4f);
     EXPECT_GT(bomb.Position().y, 7.0f);  // it did not tunnel through
+}
+
+// A body at rest asks the planet the same question every step; the answer must change the moment the
+// planet under it does: carved away, it falls into the crater; moved away, it falls after it.
+TEST_F(VoxelCollision, ABodyAtRestFollowsTheSurfaceWhenItIsCarvedOrMoved) {
+    Node& rock = world().CreateNode("Rock");
+    rock.localPosition = Vec3(0, 9.5f, 0);
+    rock.AddComponent<SphereCollider>().radius = 0.2f;
+    rock.AddComponent<Rigidbody>().useGravity = false;
+    rock.AddComponent<PullToCentre>();
+    StepSeconds(2.0);
+    const float resting = glm::length(rock.Position());
+    StepSeconds(0.5);
+    ASSERT_NEAR(glm::length(rock.Position()), resting, 1e-4f);  // at rest on the surface
+
+    planet->ModifySphere(rock.Position(), kIdentity, 1.0f, 8, 0, VoxelModifyMode::Set);
+    StepSeconds(1.5);
+    const float inCrater = glm::length(rock.Position());
+    EXPECT_LT(inCrater, resting - 0.6f);
+    EXPECT_GT(inCrater, resting - 1.3f);  // on the crater's floor, not through it
+
+    StepSeconds(0.5);
+    ASSERT_NEAR(glm::length(rock.Position()), inCrater, 1e-4f);
+    planet->GetNode().localPosition = Vec3(0, -0.5f, 0);
+    StepSeconds(1.5);
+    EXPECT_LT(rock.Position().y, inCrater - 0.3f);
 }
 
 TEST_F(VoxelCollision, BoundingSphereHoldsTheSurfaceAndFollowsTheNode) {
