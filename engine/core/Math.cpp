@@ -98,11 +98,6 @@ float Angle(Quat a, Quat b) {
     return glm::degrees(2.0f * std::acos(d));
 }
 
-Vec3 SafeNormalize(Vec3 v) {
-    const float length = glm::length(v);
-    return length > 1e-12f ? v / length : Vec3(0.0f);
-}
-
 Vec3 MoveTowards(Vec3 current, Vec3 target, float maxDelta) {
     const Vec3 delta = target - current;
     const float distance = glm::length(delta);

@@ -39,8 +39,11 @@ Quat FromToRotation(Vec3 from, Vec3 to);
 float Angle(Vec3 from, Vec3 to);
 /// Angle between two rotations in degrees, in [0, 180].
 float Angle(Quat a, Quat b);
-/// Normalised vector, or zero for a (near) zero vector.
-Vec3 SafeNormalize(Vec3 v);
+/// Normalised vector, or zero for a (near) zero vector. Inline: ray casts and sweeps call it per query.
+inline Vec3 SafeNormalize(Vec3 v) {
+    const float length = glm::length(v);
+    return length > 1e-12f ? v / length : Vec3(0.0f);
+}
 /// Moves `current` toward `target` by at most `maxDelta`.
 Vec3 MoveTowards(Vec3 current, Vec3 target, float maxDelta);
 /// Wraps degrees into [0, 360).
