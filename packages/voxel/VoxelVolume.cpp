@@ -103,7 +103,7 @@ void SubBlockBits(const uint8_t* data, uint64_t& solidBits, uint64_t& emptyBits)
 
 // For ray walks: one bit per 4x4x4 sub-block of a chunk (as SubBlockBits) whose x = 0, y = 0 or z = 0
 // layer holds a solid voxel, the only part of a sub-block that the cells of the sub-blocks below it read.
-std::array<uint64_t, 3> RayFaceBits(const uint8_t* data) {
+std::array<uint64_t, 3> FaceSolidBits(const uint8_t* data) {
     std::array<uint64_t, 3> faces{};
     for (int zg = 0; zg < 4; ++zg) {
         for (int yg = 0; yg < 4; ++yg) {
@@ -138,19 +138,19 @@ std::array<uint64_t, 3> RayFaceBits(const uint8_t* data) {
     return faces;
 }
 
-inline std::array<uint64_t, 3> RayUniformFaceBits(uint8_t value) {
+inline std::array<uint64_t, 3> UniformFaceSolidBits(uint8_t value) {
     const uint64_t bits = value >= kVoxelSolidFrom ? ~0ull : 0ull;
     return {bits, bits, bits};
 }
 
 // The bit of the sub-block one step up along x, y or z (taken from the neighbour chunk at the border).
-inline uint64_t RayNextX(uint64_t a, uint64_t next) {
+inline uint64_t SubBlockAboveX(uint64_t a, uint64_t next) {
     return ((a >> 1) & 0x7777777777777777ull) | ((next & 0x1111111111111111ull) << 3);
 }
-inline uint64_t RayNextY(uint64_t a, uint64_t next) {
+inline uint64_t SubBlockAboveY(uint64_t a, uint64_t next) {
     return ((a >> 4) & 0x0FFF0FFF0FFF0FFFull) | ((next & 0x000F000F000F000Full) << 12);
 }
-inline uint64_t RayNextZ(uint64_t a, uint64_t next) {
+inline uint64_t SubBlockAboveZ(uint64_t a, uint64_t next) {
     return (a >> 16) | ((next & 0xFFFFull) << 48);
 }
 
@@ -220,8 +220,8 @@ VoxelVolume::VoxelVolume(VoxelVolumeSettings settings) : settings_(settings) {
     blockMax_.assign(count, 0);
     regionBits_.assign(count, 0);
     surfaceBits_.assign(count, 0);
-    rayFaceBits_.assign(count, {0, 0, 0});
-    rayRegionBits_.assign(count, 0);
+    faceSolidBits_.assign(count, {0, 0, 0});
+    solidRegionBits_.assign(count, 0);
     meshStamp_.assign(count, 0);
 }
 
@@ -309,8 +309,8 @@ size_t VoxelVolume::MemoryBytes() const {
     return sizeof(*this) + chunks_v_.capacity() * sizeof(Chunk) + DenseChunkCount() * kChunkVoxels +
            blockMin_.capacity() + blockMax_.capacity() +
            (meshStamp_.capacity() + regionBits_.capacity() + surfaceBits_.capacity()) * sizeof(uint64_t) +
-           rayFaceBits_.capacity() * sizeof(rayFaceBits_[0]) + rayRegionBits_.capacity() * sizeof(uint64_t) +
-           restrictions_.capacity() * sizeof(Restriction);
+           faceSolidBits_.capacity() * sizeof(faceSolidBits_[0]) +
+           solidRegionBits_.capacity() * sizeof(uint64_t) + restrictions_.capacity() * sizeof(Restriction);
 }
 
 uint8_t* VoxelVolume::Densify(Chunk& chunk) {
@@ -337,7 +337,7 @@ void VoxelVolume::Compact(Chunk& chunk) {
     }
 }
 
-uint64_t VoxelVolume::RayRegionBits(int x, int y, int z) const {
+uint64_t VoxelVolume::SolidRegionBits(int x, int y, int z) const {
     // The cells of sub-region k read the voxels of sub-block k and one layer of the sub-blocks above it:
     // the low face of k + x, k + y and k + z, an edge of k + x + y (and the like), and a corner of
     // k + x + y + z. An edge or corner is taken as solid where all the faces it lies on hold solid.
@@ -348,7 +348,7 @@ uint64_t VoxelVolume::RayRegionBits(int x, int y, int z) const {
         if (nx >= chunks_ || ny >= chunks_ || nz >= chunks_) {
             return {0, 0, 0};  // beyond the volume reads as empty
         }
-        return rayFaceBits_[static_cast<size_t>(ChunkIndex(nx, ny, nz))];
+        return faceSolidBits_[static_cast<size_t>(ChunkIndex(nx, ny, nz))];
     };
     std::array<std::array<uint64_t, 3>, 8> f;  // the chunk and its neighbours above, index dx + 2 dy + 4 dz
     for (int n = 0; n < 8; ++n) {
@@ -360,17 +360,18 @@ uint64_t VoxelVolume::RayRegionBits(int x, int y, int z) const {
     auto all = [&f](int n) {
         return f[static_cast<size_t>(n)][0] & f[static_cast<size_t>(n)][1] & f[static_cast<size_t>(n)][2];
     };
-    const uint64_t nextX = RayNextX(f[0][0], f[1][0]);
-    const uint64_t nextY = RayNextY(f[0][1], f[2][1]);
-    const uint64_t nextZ = RayNextZ(f[0][2], f[4][2]);
-    const uint64_t nextXY =
-        RayNextY(RayNextX(both(0, 0, 1), both(1, 0, 1)), RayNextX(both(2, 0, 1), both(3, 0, 1)));
-    const uint64_t nextXZ =
-        RayNextZ(RayNextX(both(0, 0, 2), both(1, 0, 2)), RayNextX(both(4, 0, 2), both(5, 0, 2)));
-    const uint64_t nextYZ =
-        RayNextZ(RayNextY(both(0, 1, 2), both(2, 1, 2)), RayNextY(both(4, 1, 2), both(6, 1, 2)));
-    const uint64_t nextXYZ = RayNextZ(RayNextY(RayNextX(all(0), all(1)), RayNextX(all(2), all(3))),
-                                      RayNextY(RayNextX(all(4), all(5)), RayNextX(all(6), all(7))));
+    const uint64_t nextX = SubBlockAboveX(f[0][0], f[1][0]);
+    const uint64_t nextY = SubBlockAboveY(f[0][1], f[2][1]);
+    const uint64_t nextZ = SubBlockAboveZ(f[0][2], f[4][2]);
+    const uint64_t nextXY = SubBlockAboveY(SubBlockAboveX(both(0, 0, 1), both(1, 0, 1)),
+                                           SubBlockAboveX(both(2, 0, 1), both(3, 0, 1)));
+    const uint64_t nextXZ = SubBlockAboveZ(SubBlockAboveX(both(0, 0, 2), both(1, 0, 2)),
+                                           SubBlockAboveX(both(4, 0, 2), both(5, 0, 2)));
+    const uint64_t nextYZ = SubBlockAboveZ(SubBlockAboveY(both(0, 1, 2), both(2, 1, 2)),
+                                           SubBlockAboveY(both(4, 1, 2), both(6, 1, 2)));
+    const uint64_t nextXYZ =
+        SubBlockAboveZ(SubBlockAboveY(SubBlockAboveX(all(0), all(1)), SubBlockAboveX(all(2), all(3))),
+                       SubBlockAboveY(SubBlockAboveX(all(4), all(5)), SubBlockAboveX(all(6), all(7))));
     return chunks_v_[static_cast<size_t>(ChunkIndex(x, y, z))].solidBits | nextX | nextY | nextZ | nextXY |
            nextXZ | nextYZ | nextXYZ;
 }
@@ -427,7 +428,7 @@ void VoxelVolume::RecomputeBlocks(glm::ivec3 lo, glm::ivec3 hi) {
                 };
                 regionBits_[i] = dilated(false);
                 surfaceBits_[i] = regionBits_[i] & dilated(true);
-                rayRegionBits_[i] = RayRegionBits(x, y, z);
+                solidRegionBits_[i] = SolidRegionBits(x, y, z);
             }
         }
     }
@@ -475,7 +476,7 @@ void VoxelVolume::Fill(uint8_t value) {
         c.faceMin.fill(value);
         c.faceMax.fill(value);
     }
-    std::fill(rayFaceBits_.begin(), rayFaceBits_.end(), RayUniformFaceBits(value));
+    std::fill(faceSolidBits_.begin(), faceSolidBits_.end(), UniformFaceSolidBits(value));
     MarkAll();
 }
 
@@ -496,7 +497,7 @@ void VoxelVolume::FillChunks(const ChunkFill& fill, int threads) {
             c.emptyBits = UniformEmptyBits(*uniform);
             c.faceMin.fill(*uniform);
             c.faceMax.fill(*uniform);
-            rayFaceBits_[static_cast<size_t>(index)] = RayUniformFaceBits(*uniform);
+            faceSolidBits_[static_cast<size_t>(index)] = UniformFaceSolidBits(*uniform);
             return;
         }
         uint8_t lo;
@@ -508,13 +509,13 @@ void VoxelVolume::FillChunks(const ChunkFill& fill, int threads) {
         c.faceMax.fill(hi);
         c.solidBits = UniformSolidBits(lo);
         c.emptyBits = UniformEmptyBits(lo);
-        rayFaceBits_[static_cast<size_t>(index)] = RayUniformFaceBits(lo);
+        faceSolidBits_[static_cast<size_t>(index)] = UniformFaceSolidBits(lo);
         if (lo == hi) {
             c.data.reset();
             return;
         }
         SubBlockBits(buffer.get(), c.solidBits, c.emptyBits);
-        rayFaceBits_[static_cast<size_t>(index)] = RayFaceBits(buffer.get());
+        faceSolidBits_[static_cast<size_t>(index)] = FaceSolidBits(buffer.get());
         FaceMinMax(buffer.get(), c.faceMin, c.faceMax);
         if (!c.data) {
             c.data = std::make_unique_for_overwrite<uint8_t[]>(kChunkVoxels);
@@ -675,8 +676,8 @@ bool VoxelVolume::ModifySphere(Vec3 centreWorld, Quat /*rotation*/, float radius
                     continue;
                 }
                 Compact(chunk);
-                rayFaceBits_[static_cast<size_t>(index)] =
-                    chunk.data ? RayFaceBits(chunk.data.get()) : RayUniformFaceBits(chunk.min);
+                faceSolidBits_[static_cast<size_t>(index)] =
+                    chunk.data ? FaceSolidBits(chunk.data.get()) : UniformFaceSolidBits(chunk.min);
                 MarkChanged(index, changed);
                 anyChanged = true;
                 changedChunkLo = glm::min(changedChunkLo, glm::ivec3(cx, cy, cz));
@@ -790,7 +791,7 @@ std::optional<float> FirstCrossing(const std::array<float, 8>& c, Vec3 p, Vec3 d
 }  // namespace
 
 template <int S>
-void VoxelVolume::RayGatherSamples(glm::ivec3 lo, uint8_t* out) const {
+void VoxelVolume::GatherSamples(glm::ivec3 lo, uint8_t* out) const {
     static_assert(S <= N, "the box crosses at most one chunk border per axis");
     // The box overlaps up to eight chunks, one "piece" each (bit a of the piece: the upper chunk along axis
     // a). A uniform chunk, or the empty space beyond the volume, reads as its one value: its offsets are
@@ -834,7 +835,7 @@ void VoxelVolume::RayGatherSamples(glm::ivec3 lo, uint8_t* out) const {
     }
 }
 
-Vec3 VoxelVolume::RayNormalAtIndex(Vec3 p) const {
+Vec3 VoxelVolume::NormalAtIndex(Vec3 p) const {
     // Trilinear blend of the central-difference gradients at the eight samples around the point, the
     // same gradient the hull's vertex normals use.
     const float far = static_cast<float>(voxels_ + 1);
@@ -862,7 +863,7 @@ Vec3 VoxelVolume::RayNormalAtIndex(Vec3 p) const {
             std::memcpy(s.data() + row * 4, b + ((row >> 2) * N + (row & 3)) * N, 4);
         }
     } else {
-        RayGatherSamples<4>(lo, s.data());
+        GatherSamples<4>(lo, s.data());
     }
     auto at = [&s](int x, int y, int z) {
         return static_cast<int>(s[static_cast<size_t>((z * 4 + y) * 4 + x)]);
@@ -886,7 +887,7 @@ Vec3 VoxelVolume::RayNormalAtIndex(Vec3 p) const {
 }
 
 Vec3 VoxelVolume::NormalAt(Vec3 worldPoint) const {
-    return RayNormalAtIndex(VoxelIndexOf(Vec3(toVolume_ * Vec4(worldPoint, 1.0f))));
+    return NormalAtIndex(VoxelIndexOf(Vec3(toVolume_ * Vec4(worldPoint, 1.0f))));
 }
 
 std::optional<float> VoxelVolume::RayInVolume(Vec3 o, Vec3 d, float tMax) const {
@@ -975,7 +976,7 @@ std::optional<float> VoxelVolume::RayInVolume(Vec3 o, Vec3 d, float tMax) const 
         if (blockMax_[bi] < kVoxelSolidFrom) {
             return std::nullopt;
         }
-        const uint64_t regions = rayRegionBits_[bi];
+        const uint64_t regions = solidRegionBits_[bi];
         const uint64_t surface = surfaceBits_[bi];
         const Chunk& chunk = chunks_v_[static_cast<size_t>(bi)];
         const uint8_t* data = chunk.data.get();
@@ -1075,7 +1076,7 @@ std::optional<VoxelHit> VoxelVolume::Raycast(Vec3 originWorld, Vec3 directionWor
     VoxelHit hit;
     hit.distance = *t;
     hit.point = originWorld + dirWorld * *t;
-    hit.normal = RayNormalAtIndex(o + d * *t);
+    hit.normal = NormalAtIndex(o + d * *t);
     return hit;
 }
 

@@ -183,11 +183,11 @@ class VoxelVolume {
     std::optional<float> RayInVolume(Vec3 o, Vec3 d, float tMax) const;  // in voxel-index space
     /// The S³ samples (S <= kChunkSize) from voxel `lo`, x fastest, 0 outside the volume.
     template <int S>
-    void RayGatherSamples(glm::ivec3 lo, uint8_t* out) const;
-    /// rayRegionBits_ of chunk (x, y, z) from its solid sub-blocks and the faces of its neighbours above.
-    uint64_t RayRegionBits(int x, int y, int z) const;
+    void GatherSamples(glm::ivec3 lo, uint8_t* out) const;
+    /// solidRegionBits_ of chunk (x, y, z) from its solid sub-blocks and the faces of its neighbours above.
+    uint64_t SolidRegionBits(int x, int y, int z) const;
     /// NormalAt for a point in voxel-index space.
-    Vec3 RayNormalAtIndex(Vec3 index) const;
+    Vec3 NormalAtIndex(Vec3 index) const;
 
     VoxelVolumeSettings settings_;
     int voxels_ = 0;
@@ -205,8 +205,8 @@ class VoxelVolume {
     // For ray walks, per chunk: the 4x4x4 sub-blocks whose x = 0, y = 0 and z = 0 layers hold solid, and
     // the sub-regions whose cells touch solid (as regionBits_, but from those layers rather than whole
     // neighbours, so far fewer regions are walked cell by cell for nothing).
-    std::vector<std::array<uint64_t, 3>> rayFaceBits_;
-    std::vector<uint64_t> rayRegionBits_;
+    std::vector<std::array<uint64_t, 3>> faceSolidBits_;
+    std::vector<uint64_t> solidRegionBits_;
     std::vector<uint64_t> meshStamp_;
     std::vector<Restriction> restrictions_;
     uint64_t stamp_ = 0;
