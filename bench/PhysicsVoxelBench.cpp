@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/core/Random.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/HeadlessPlatform.h"
+#include "packages/voxel/MarchingCubesHull.h"
 #include "packages/voxel/VoxelComponents.h"
 #include "packages/voxel/VoxelFieldCollider.h"
 
@@ -60,13 +62,25 @@ void BM_Raycast10kVoxel(benchmark::State& state) {
     Log::SetQuiet(true);
     Random::InitState(11);
     Engine engine(std::make_unique<HeadlessPlatform>());
-    BuildVoxelPlanetAndShields(engine);
+    VoxelVolume* volume = BuildVoxelPlanetAndShields(engine);
     const std::vector<Ray> rays = RaysAroundPlanet();
     int hits = 0;
     for (auto _ : state) {
         hits = CastAll(rays);
     }
     state.counters["hits"] = static_cast<double>(hits);
+    // How far the hits on the planet lie from the hull the player sees, over a share of the rays.
+    MarchingCubesHull hull;
+    hull.Update(*volume, 8);
+    float worst = 0.0f;
+    for (size_t i = 0; i < rays.size(); i += 20) {
+        const auto hit = Physics().Raycast(rays[i].origin, rays[i].direction, 200.0f, 1u << kPlanetLayer);
+        if (hit) {
+            worst = std::max(
+                worst, hull.DistanceTo(*volume, Vec3(volume->WorldToVolume() * Vec4(hit->point, 1.0f))));
+        }
+    }
+    state.counters["worstHullDistance"] = static_cast<double>(worst);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(rays.size()));
 }
 BENCHMARK(BM_Raycast10kVoxel)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -299,6 +300,73 @@ void MarchingCubesHull::ClearMeshes() {
             ++mesh.version;
         }
     }
+}
+
+namespace {
+
+float PointTriangleDistance(Vec3 p, Vec3 a, Vec3 b, Vec3 c) {
+    // Closest point on a triangle (Ericson, Real-Time Collision Detection 5.1.5).
+    const Vec3 ab = b - a;
+    const Vec3 ac = c - a;
+    const Vec3 ap = p - a;
+    const float d1 = glm::dot(ab, ap);
+    const float d2 = glm::dot(ac, ap);
+    if (d1 <= 0 && d2 <= 0) {
+        return glm::length(p - a);
+    }
+    const Vec3 bp = p - b;
+    const float d3 = glm::dot(ab, bp);
+    const float d4 = glm::dot(ac, bp);
+    if (d3 >= 0 && d4 <= d3) {
+        return glm::length(p - b);
+    }
+    const float vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0) {
+        return glm::length(p - (a + ab * (d1 / (d1 - d3))));
+    }
+    const Vec3 cp = p - c;
+    const float d5 = glm::dot(ab, cp);
+    const float d6 = glm::dot(ac, cp);
+    if (d6 >= 0 && d5 <= d6) {
+        return glm::length(p - c);
+    }
+    const float vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0) {
+        return glm::length(p - (a + ac * (d2 / (d2 - d6))));
+    }
+    const float va = d3 * d6 - d5 * d4;
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) {
+        return glm::length(p - (b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)))));
+    }
+    const float denom = 1.0f / (va + vb + vc);
+    return glm::length(p - (a + ab * (vb * denom) + ac * (vc * denom)));
+}
+
+}  // namespace
+
+float MarchingCubesHull::DistanceTo(const VoxelVolume& volume, Vec3 volumePoint) const {
+    float best = std::numeric_limits<float>::infinity();
+    const glm::ivec3 c = glm::ivec3(
+        glm::floor(volume.VoxelIndexOf(volumePoint) / static_cast<float>(VoxelVolume::kChunkSize)));
+    const int perAxis = volume.ChunksPerAxis();
+    for (int n = 0; n < 27; ++n) {
+        const glm::ivec3 chunk = c + glm::ivec3(n % 3, (n / 3) % 3, n / 9) - 1;
+        if (glm::any(glm::lessThan(chunk, glm::ivec3(0))) ||
+            glm::any(glm::greaterThanEqual(chunk, glm::ivec3(perAxis)))) {
+            continue;
+        }
+        const auto index = static_cast<size_t>(volume.ChunkIndex(chunk.x, chunk.y, chunk.z));
+        if (index >= chunks_.size()) {
+            continue;  // not meshed yet
+        }
+        const HullChunkMesh& mesh = chunks_[index];
+        for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+            best = std::min(best, PointTriangleDistance(volumePoint, mesh.positions[mesh.indices[t]],
+                                                        mesh.positions[mesh.indices[t + 1]],
+                                                        mesh.positions[mesh.indices[t + 2]]));
+        }
+    }
+    return best;
 }
 
 size_t MarchingCubesHull::TriangleCount() const {

@@ -58,6 +58,10 @@ class MarchingCubesHull {
     std::span<const int> LastMeshed() const { return lastMeshed_; }
     size_t TriangleCount() const;
     size_t VertexCount() const;
+    /// Distance from a point in the volume's frame to the nearest triangle of the chunks around it (the
+    /// point's chunk and its neighbours): how far a query's surface lies from the one drawn. Infinite when
+    /// no triangle is that near.
+    float DistanceTo(const VoxelVolume& volume, Vec3 volumePoint) const;
 
     void SetMaterial(Material material) { material_ = std::move(material); }
     const Material& GetMaterial() const { return material_; }

@@ -66,54 +66,6 @@ EdgeReport CheckClosed(const MarchingCubesHull& hull) {
     return report;
 }
 
-float PointTriangleDistance(Vec3 p, Vec3 a, Vec3 b, Vec3 c) {
-    // Closest point on a triangle (Ericson, Real-Time Collision Detection 5.1.5).
-    const Vec3 ab = b - a;
-    const Vec3 ac = c - a;
-    const Vec3 ap = p - a;
-    const float d1 = glm::dot(ab, ap);
-    const float d2 = glm::dot(ac, ap);
-    if (d1 <= 0 && d2 <= 0)
-        return glm::length(p - a);
-    const Vec3 bp = p - b;
-    const float d3 = glm::dot(ab, bp);
-    const float d4 = glm::dot(ac, bp);
-    if (d3 >= 0 && d4 <= d3)
-        return glm::length(p - b);
-    const float vc = d1 * d4 - d3 * d2;
-    if (vc <= 0 && d1 >= 0 && d3 <= 0)
-        return glm::length(p - (a + ab * (d1 / (d1 - d3))));
-    const Vec3 cp = p - c;
-    const float d5 = glm::dot(ab, cp);
-    const float d6 = glm::dot(ac, cp);
-    if (d6 >= 0 && d5 <= d6)
-        return glm::length(p - c);
-    const float vb = d5 * d2 - d1 * d6;
-    if (vb <= 0 && d2 >= 0 && d6 <= 0)
-        return glm::length(p - (a + ac * (d2 / (d2 - d6))));
-    const float va = d3 * d6 - d5 * d4;
-    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0)
-        return glm::length(p - (b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)))));
-    const float denom = 1.0f / (va + vb + vc);
-    return glm::length(p - (a + ab * (vb * denom) + ac * (vc * denom)));
-}
-
-float DistanceToHull(const MarchingCubesHull& hull, const VoxelVolume& volume, Vec3 volumePoint) {
-    float best = 1e30f;
-    const glm::ivec3 c = glm::ivec3(glm::floor(volume.VoxelIndexOf(volumePoint) / static_cast<float>(N)));
-    for (const HullChunkMesh& mesh : hull.Chunks()) {
-        if (glm::any(glm::greaterThan(glm::abs(mesh.chunk - c), glm::ivec3(1)))) {
-            continue;
-        }
-        for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-            best = std::min(best, PointTriangleDistance(volumePoint, mesh.positions[mesh.indices[t]],
-                                                        mesh.positions[mesh.indices[t + 1]],
-                                                        mesh.positions[mesh.indices[t + 2]]));
-        }
-    }
-    return best;
-}
-
 TEST(MarchingCubesTables, EveryCaseIsClosedAndOriented) {
     // Within a cell, a segment between two vertices is either on a cube face (the boundary shared with
     // the neighbour, used once) or inside the cell (used twice, in opposite directions).
@@ -309,7 +261,7 @@ TEST(VoxelQueries, RaysHitTheHullOnTheGameVolume) {
         ASSERT_TRUE(hit.has_value()) << i;
         ++hits;
         const Vec3 local = Vec3(volume.WorldToVolume() * Vec4(hit->point, 1.0f));
-        EXPECT_LT(DistanceToHull(hull, volume, local), 0.05f) << i;
+        EXPECT_LT(hull.DistanceTo(volume, local), 0.05f) << i;
         EXPECT_GT(glm::dot(hit->normal, glm::normalize(hit->point - centre)), 0.9f) << i;
         EXPECT_NEAR(glm::length(hit->point - centre), 8.0f, 0.45f);
         EXPECT_NEAR(hit->distance, glm::length(hit->point - origin), 1e-3f);
