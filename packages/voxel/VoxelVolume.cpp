@@ -865,21 +865,32 @@ Vec3 VoxelVolume::NormalAtIndex(Vec3 p) const {
     } else {
         GatherSamples<4>(lo, s.data());
     }
-    auto at = [&s](int x, int y, int z) {
-        return static_cast<int>(s[static_cast<size_t>((z * 4 + y) * 4 + x)]);
-    };
-    std::array<float, 8> gx;
-    std::array<float, 8> gy;
-    std::array<float, 8> gz;
-    for (int k = 0; k < 8; ++k) {
-        const int x = 1 + (k & 1);
-        const int y = 1 + ((k >> 1) & 1);
-        const int z = 1 + ((k >> 2) & 1);
-        gx[static_cast<size_t>(k)] = static_cast<float>(at(x + 1, y, z) - at(x - 1, y, z));
-        gy[static_cast<size_t>(k)] = static_cast<float>(at(x, y + 1, z) - at(x, y - 1, z));
-        gz[static_cast<size_t>(k)] = static_cast<float>(at(x, y, z + 1) - at(x, y, z - 1));
+    std::array<float, 64> v;
+    for (size_t i = 0; i < 64; ++i) {
+        v[i] = static_cast<float>(s[i]);
     }
-    const Vec3 g{Trilinear(gx, f), Trilinear(gy, f), Trilinear(gz, f)};
+    auto at = [&v](int x, int y, int z) { return v[static_cast<size_t>((z * 4 + y) * 4 + x)]; };
+    // The blend weights the difference at corner (cx, cy, cz) by w(cx, f.x) w(cy, f.y) w(cz, f.z); summed
+    // along the axis of the difference first, each component takes four rows of four samples.
+    const std::array<float, 2> wx{1.0f - f.x, f.x};
+    const std::array<float, 2> wy{1.0f - f.y, f.y};
+    const std::array<float, 2> wz{1.0f - f.z, f.z};
+    Vec3 g{0.0f};
+    for (int b = 0; b < 2; ++b) {
+        for (int a = 0; a < 2; ++a) {
+            const auto ua = static_cast<size_t>(a);
+            const auto ub = static_cast<size_t>(b);
+            g.x += wy[ua] * wz[ub] *
+                   (wx[0] * (at(2, 1 + a, 1 + b) - at(0, 1 + a, 1 + b)) +
+                    wx[1] * (at(3, 1 + a, 1 + b) - at(1, 1 + a, 1 + b)));
+            g.y += wx[ua] * wz[ub] *
+                   (wy[0] * (at(1 + a, 2, 1 + b) - at(1 + a, 0, 1 + b)) +
+                    wy[1] * (at(1 + a, 3, 1 + b) - at(1 + a, 1, 1 + b)));
+            g.z += wx[ua] * wy[ub] *
+                   (wz[0] * (at(1 + a, 1 + b, 2) - at(1 + a, 1 + b, 0)) +
+                    wz[1] * (at(1 + a, 1 + b, 3) - at(1 + a, 1 + b, 1)));
+        }
+    }
     // The value grows into solid; outward is against the gradient. Normals transform with the rotation
     // (the scale is uniform).
     const Vec3 n = SafeNormalize(Vec3(toWorld_ * Vec4(-g, 0.0f)));

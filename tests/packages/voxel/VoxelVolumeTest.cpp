@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/core/Random.h"
 #include "packages/voxel/MarchingCubesHull.h"
 #include "packages/voxel/PlanetGenerator.h"
 #include "packages/voxel/VoxelVolume.h"
@@ -164,6 +165,51 @@ TEST(VoxelVolume, ValueAtIsTrilinear) {
     EXPECT_FLOAT_EQ(volume.ValueAt(0.25f * a + 0.75f * b), 125.0f);
     EXPECT_FLOAT_EQ(volume.ValueAt(a + Vec3(0.0f, 0.5f, 0.0f)), 100.0f);
     EXPECT_FLOAT_EQ(volume.ValueAt(Vec3(50.0f)), 0.0f) << "outside the volume is empty";
+}
+
+// The normal is the trilinear blend of the central differences at the eight samples around the point (the
+// hull's vertex normals use the same gradient), wherever those samples are stored: inside one chunk,
+// across chunk borders, in uniform chunks, or beyond the volume's edge.
+TEST(VoxelVolume, NormalAtBlendsTheCentralDifferencesAroundThePoint) {
+    VoxelVolume volume({.sizeWorld = 20.0f, .depth = 6});  // 4 chunks a side
+    volume.SetTransform(TRS(Vec3(1.0f, 2.0f, -3.0f), Euler(20.0f, 40.0f, 10.0f), Vec3(1.5f)));
+    PlanetGenerator().Generate(volume, 2);
+    volume.ModifySphere(Vec3(volume.VolumeToWorld() * Vec4(0.0f, 7.5f, 0.0f, 1.0f)), kIdentity, 4.0f, 6, 0,
+                        VoxelModifyMode::Set);
+    auto reference = [&volume](Vec3 index) {
+        const glm::ivec3 i0(glm::floor(index));
+        const Vec3 f = index - glm::floor(index);
+        Vec3 g{0.0f};
+        for (int k = 0; k < 8; ++k) {
+            const glm::ivec3 v = i0 + glm::ivec3(k & 1, (k >> 1) & 1, (k >> 2) & 1);
+            auto at = [&volume](glm::ivec3 p) { return static_cast<float>(volume.Voxel(p.x, p.y, p.z)); };
+            const Vec3 d{at(v + glm::ivec3(1, 0, 0)) - at(v - glm::ivec3(1, 0, 0)),
+                         at(v + glm::ivec3(0, 1, 0)) - at(v - glm::ivec3(0, 1, 0)),
+                         at(v + glm::ivec3(0, 0, 1)) - at(v - glm::ivec3(0, 0, 1))};
+            g += d * (((k & 1) ? f.x : 1.0f - f.x) * (((k >> 1) & 1) ? f.y : 1.0f - f.y) *
+                      (((k >> 2) & 1) ? f.z : 1.0f - f.z));
+        }
+        return SafeNormalize(Vec3(volume.VolumeToWorld() * Vec4(-g, 0.0f)));
+    };
+    int compared = 0;
+    for (int i = 0; i < 4000; ++i) {
+        // Points near the surface and on the borders between chunks (and the volume's edge) most of all.
+        Vec3 index = Random::InsideUnitSphere() * 34.0f + Vec3(31.5f);
+        for (int a = 0; a < 3; ++a) {
+            if (i % 4 == a) {
+                index[a] = static_cast<float>(16 * Random::Range(0, 4)) + Random::Range(-2.0f, 1.0f);
+            }
+        }
+        const Vec3 expected = reference(index);
+        if (expected == Vec3(0.0f)) {
+            continue;  // no gradient: the query answers straight up
+        }
+        const Vec3 world = Vec3(volume.VolumeToWorld() * Vec4(volume.VoxelCentre(index), 1.0f));
+        const Vec3 normal = volume.NormalAt(world);
+        ASSERT_GT(glm::dot(normal, expected), 0.99999f) << index.x << " " << index.y << " " << index.z;
+        ++compared;
+    }
+    EXPECT_GT(compared, 1000);
 }
 
 TEST(VoxelVolume, RaysFindLoneSolidVoxelsOnChunkAndSubBlockBorders) {
