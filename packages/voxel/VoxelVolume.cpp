@@ -826,6 +826,17 @@ void VoxelVolume::GatherSamples(glm::ivec3 lo, uint8_t* out) const {
             const int pyz = part[1][static_cast<size_t>(y)] | part[2][static_cast<size_t>(z)];
             const int rowOffset =
                 (local[2][static_cast<size_t>(z)] * N + local[1][static_cast<size_t>(y)]) * N;
+            uint8_t* row = out + (z * S + y) * S;
+            if (part[0][0] == part[0][S - 1]) {
+                // The whole row lies in one chunk: copied at once.
+                const Source& src = sources[static_cast<size_t>(pyz | part[0][0])];
+                if (src.mask != 0) {
+                    std::memcpy(row, src.base + rowOffset + local[0][0], S);
+                } else {
+                    std::memset(row, *src.base, S);
+                }
+                continue;
+            }
             for (int x = 0; x < S; ++x) {
                 const Source& src = sources[static_cast<size_t>(pyz | part[0][static_cast<size_t>(x)])];
                 out[(z * S + y) * S + x] =
