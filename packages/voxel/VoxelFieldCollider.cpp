@@ -77,9 +77,9 @@ std::optional<uint64_t> VoxelFieldCollider::Revision() const {
         return std::nullopt;
     }
     const VoxelVolume& volume = v->Volume();
-    if (revision_ == 0 || &volume != seenVolume_ || volume.CurrentStamp() != seenStamp_ ||
+    if (revision_ == 0 || volume.Serial() != seenVolume_ || volume.CurrentStamp() != seenStamp_ ||
         volume.VolumeToWorld() != seenToWorld_) {
-        seenVolume_ = &volume;
+        seenVolume_ = volume.Serial();
         seenStamp_ = volume.CurrentStamp();
         seenToWorld_ = volume.VolumeToWorld();
         ++revision_;
@@ -121,7 +121,7 @@ bool VoxelFieldCollider::BoundingSphere(Vec3& centre, float& radius) const {
 }
 
 void VoxelFieldCollider::SolidBall(const VoxelVolume& volume, Vec3& centre, float& radius) const {
-    if (!boundsValid_ || boundsStamp_ != volume.CurrentStamp()) {
+    if (!boundsValid_ || boundsVolume_ != volume.Serial() || boundsStamp_ != volume.CurrentStamp()) {
         // The surface reaches at most one cell past the outermost voxel centres of the 4x4x4 sub-blocks
         // holding solid.
         auto farthestOf = [&volume](glm::ivec3 firstVoxel, int size) {
@@ -147,6 +147,7 @@ void VoxelFieldCollider::SolidBall(const VoxelVolume& volume, Vec3& centre, floa
             }
         }
         boundsRadiusVolume_ = farthest;
+        boundsVolume_ = volume.Serial();
         boundsStamp_ = volume.CurrentStamp();
         boundsValid_ = true;
     }

@@ -30,11 +30,12 @@ class VoxelFieldCollider : public Cloneable<VoxelFieldCollider, FieldCollider> {
     /// BoundingSphere of a volume already placed.
     void SolidBall(const VoxelVolume& volume, Vec3& centre, float& radius) const;
 
-    mutable const VoxelVolume* seenVolume_ = nullptr;
+    mutable uint64_t seenVolume_ = 0;  // the volume's serial
     mutable uint64_t seenStamp_ = 0;
     mutable Mat4 seenToWorld_{1.0f};
     mutable uint64_t revision_ = 0;
 
+    mutable uint64_t boundsVolume_ = 0;  // serial of the volume the ball was found for
     mutable uint64_t boundsStamp_ = 0;
     mutable bool boundsValid_ = false;
     mutable float boundsRadiusVolume_ = 0.0f;  // in the volume's own units

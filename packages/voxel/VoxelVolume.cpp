@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -209,6 +210,8 @@ inline float Trilinear(const std::array<float, 8>& c, Vec3 f) {
 }  // namespace
 
 VoxelVolume::VoxelVolume(VoxelVolumeSettings settings) : settings_(settings) {
+    static std::atomic<uint64_t> made{0};
+    serial_ = ++made;
     Expect(settings_.depth >= kChunkBits && settings_.depth <= 10, "VoxelVolume: depth must be in [4, 10]");
     Expect(settings_.sizeWorld > 0.0f, "VoxelVolume: size must be positive");
     voxels_ = 1 << settings_.depth;

@@ -138,6 +138,9 @@ class VoxelVolume {
     /// Stamp of the last ClearHullMeshes.
     uint64_t ClearStamp() const { return clearStamp_; }
     uint64_t CurrentStamp() const { return stamp_; }
+    /// Unique to this volume among all made while the program runs: tells volumes apart where an address
+    /// cannot (a new volume may take the place of a freed one).
+    uint64_t Serial() const { return serial_; }
 
     // --- Queries (world space, live data) -----------------------------------------------------------
     /// Trilinear value at a world point (0 outside the volume).
@@ -211,6 +214,7 @@ class VoxelVolume {
     std::vector<Restriction> restrictions_;
     uint64_t stamp_ = 0;
     uint64_t clearStamp_ = 0;
+    uint64_t serial_ = 0;
 };
 
 }  // namespace wb

@@ -5,6 +5,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "packages/voxel/PlanetGenerator.h"
 #include "packages/voxel/VoxelComponents.h"
 #include "packages/voxel/VoxelFieldCollider.h"
 
@@ -99,6 +100,33 @@ TEST_F(VoxelCollision, ABodyAtRestFollowsTheSurfaceWhenItIsCarvedOrMoved) {
     planet->GetNode().localPosition = Vec3(0, -0.5f, 0);
     StepSeconds(1.5);
     EXPECT_LT(rock.Position().y, inCrater - 0.3f);
+}
+
+// A collider may be pointed at another volume at any time: what it knew of the first (the ball around its
+// solid, the answers it gave) must not carry over, even where the two volumes have seen as many changes.
+TEST_F(VoxelCollision, AColliderPointedAtAnotherVolumeForgetsTheFirst) {
+    auto makePlanet = [this](const char* name, float radius) -> VoxelVolumeComponent& {
+        Node& node = world().CreateNode(name);
+        auto& v = node.AddComponent<VoxelVolumeComponent>();
+        PlanetGenerator({.radius = radius, .reliefAmplitude = 0.0f}).Generate(v.Volume(), 2);
+        return v;
+    };
+    VoxelVolumeComponent& small = makePlanet("Small", 3.0f);
+    VoxelVolumeComponent& large = makePlanet("Large", 8.0f);
+    ASSERT_EQ(small.Volume().CurrentStamp(), large.Volume().CurrentStamp());
+    Node& node = world().CreateNode("Collider");
+    node.layer = 9;
+    auto& collider = node.AddComponent<VoxelFieldCollider>();
+    collider.volume = &small;
+    const Vec3 origin(0, 0, -30);
+    const auto first = Raycast(origin, kForward, 100.0f, 1 << 9);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_NEAR(first->point.z, -3.0f, 0.2f);
+
+    collider.volume = &large;
+    const auto second = Raycast(origin, kForward, 100.0f, 1 << 9);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_NEAR(second->point.z, -8.0f, 0.2f);
 }
 
 TEST_F(VoxelCollision, BoundingSphereHoldsTheSurfaceAndFollowsTheNode) {
