@@ -1078,6 +1078,16 @@ std::optional<float> VoxelVolume::RayInVolume(Vec3 o, Vec3 d, float tMax) const 
                 return ra;  // every corner of every cell here is solid
             }
             const glm::ivec3 lo = region * 4;
+            if (data != nullptr) {
+                // The cells' corners span five slices of the chunk: their lines are asked for at once, so
+                // that the walk does not wait for each in turn.
+                const glm::ivec3 local = lo & (N - 1);
+                for (int z = local.z; z <= std::min(local.z + 4, N - 1); ++z) {
+                    const uint8_t* slice = data + (z * N + local.y) * N;
+                    __builtin_prefetch(slice);
+                    __builtin_prefetch(slice + std::min(4, N - 1 - local.y) * N);
+                }
+            }
             return walk(0, lo, glm::min(lo + 3, glm::ivec3(cellMax)), ra, rb, visitCell);
         };
         return walk(2, block * 4, block * 4 + 3, ta, tb, visitRegion);
