@@ -63,6 +63,20 @@ void FaceMinMax(const uint8_t* data, std::array<uint8_t, 3>& outMin, std::array<
     outMax = {xMax, yMax, zMax};
 }
 
+// One bit per sample of a row of N (bit x): set when the sample is solid, which is exactly when its top bit
+// is set.
+inline uint32_t SolidBits(const uint8_t* row) {
+#if defined(__SSE2__)
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row))));
+#else
+    uint32_t bits = 0;
+    for (int x = 0; x < N; ++x) {
+        bits |= static_cast<uint32_t>(row[x] >> 7) << x;
+    }
+    return bits;
+#endif
+}
+
 // One bit per 4x4x4 sub-block of a chunk (bit z * 16 + y * 4 + x) that holds a solid voxel, and one per
 // sub-block that holds an empty voxel.
 void SubBlockBits(const uint8_t* data, uint64_t& solidBits, uint64_t& emptyBits) {
@@ -74,18 +88,9 @@ void SubBlockBits(const uint8_t* data, uint64_t& solidBits, uint64_t& emptyBits)
             uint32_t clear = 0;  // likewise for a clear top bit (empty)
             for (int z = zg * 4; z < zg * 4 + 4; ++z) {
                 for (int y = yg * 4; y < yg * 4 + 4; ++y) {
-                    const uint8_t* row = data + (z * N + y) * N;
-#if defined(__SSE2__)
-                    const auto mask = static_cast<uint32_t>(
-                        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row))));
+                    const uint32_t mask = SolidBits(data + (z * N + y) * N);
                     top |= mask;
                     clear |= ~mask & 0xFFFFu;
-#else
-                    for (int x = 0; x < N; ++x) {
-                        top |= static_cast<uint32_t>(row[x] >> 7) << x;
-                        clear |= static_cast<uint32_t>((row[x] >> 7) ^ 1) << x;
-                    }
-#endif
                 }
             }
             for (int xg = 0; xg < 4; ++xg) {
@@ -262,23 +267,9 @@ uint32_t VoxelVolume::SolidRow(int chunkX, int y, int z) const {
     const int cy = y >> kChunkBits;
     const int cz = z >> kChunkBits;
     const int offset = ((z & (N - 1)) * N + (y & (N - 1))) * N;
-    auto row = [&](int cx) -> uint32_t {
-        const Chunk& c = chunks_v_[ChunkIndex(cx, cy, cz)];
-        if (!c.data) {
-            return c.min >= kVoxelSolidFrom ? 0xFFFFu : 0u;
-        }
-        const uint8_t* r = c.data.get() + offset;
-#if defined(__SSE2__)
-        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r))));
-#else
-        uint32_t bits = 0;
-        for (int x = 0; x < N; ++x) {
-            bits |= static_cast<uint32_t>(r[x] >> 7) << x;
-        }
-        return bits;
-#endif
-    };
-    uint32_t bits = row(chunkX);
+    const Chunk& own = chunks_v_[ChunkIndex(chunkX, cy, cz)];
+    uint32_t bits =
+        own.data ? SolidBits(own.data.get() + offset) : (own.min >= kVoxelSolidFrom ? 0xFFFFu : 0u);
     if (chunkX + 1 < chunks_) {
         const Chunk& next = chunks_v_[ChunkIndex(chunkX + 1, cy, cz)];
         const uint8_t first = next.data ? next.data[offset] : next.min;
