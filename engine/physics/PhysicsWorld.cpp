@@ -458,12 +458,17 @@ std::optional<FieldContact> PhysicsWorld::SweepField(uint64_t pairKey, const Fie
     }
     // An answer of the last step is carried into this one's list, so that it lasts while it is asked for.
     const FieldQuery* last = find(fieldQueries_[1]);
-    FieldQuery q =
-        last != nullptr
-            ? *last
-            : FieldQuery{*revision,   from,
-                         to,          inflate,
-                         wasTouching, SweepShapeAgainstField(field, from, to, inflate, wasTouching)};
+    FieldQuery q;
+    if (last != nullptr) {
+        q = *last;
+    } else {
+        q.revision = *revision;
+        q.from = from;
+        q.to = to;
+        q.inflate = inflate;
+        q.wasTouching = wasTouching;
+        q.answer = SweepShapeAgainstField(field, from, to, inflate, wasTouching);
+    }
     q.next = -1;
     const auto [it, fresh] = now.first.try_emplace(pairKey, static_cast<int>(now.queries.size()));
     if (!fresh) {
