@@ -13,6 +13,14 @@
 
 namespace wb::test {
 
+/// Headless settings with one physics step (0.02 s) per frame, so that physics expectations are exact and a
+/// body at rest meets the same question every step.
+inline HeadlessSettings OneStepPerFrame() {
+    HeadlessSettings s;
+    s.fixedStepSeconds = 0.02;
+    return s;
+}
+
 /// A headless engine with a fixed step of 1/60 s (unless the settings say otherwise) that tests step
 /// frame by frame.
 class EngineFixture : public ::testing::Test {

@@ -74,12 +74,6 @@ class PullToCentre : public Cloneable<PullToCentre, Behaviour> {
     }
 };
 
-HeadlessSettings OneStepPerFrame() {
-    HeadlessSettings s;
-    s.fixedStepSeconds = 0.02;  // one physics step per frame keeps the expectations exact
-    return s;
-}
-
 class PhysicsStep : public EngineFixture {
   protected:
     PhysicsStep() : EngineFixture(OneStepPerFrame()) {}

@@ -57,12 +57,6 @@ class CapturedContact : public Cloneable<CapturedContact, Behaviour> {
 
 constexpr int kPlanetLayer = 8;
 
-HeadlessSettings OneStepPerFrame() {
-    HeadlessSettings s;
-    s.fixedStepSeconds = 0.02;
-    return s;
-}
-
 class VoxelPlanetPhysics : public EngineFixture {
   protected:
     VoxelPlanetPhysics() : EngineFixture(OneStepPerFrame()) {

@@ -24,13 +24,6 @@ struct PullToCentre : Cloneable<PullToCentre, Behaviour> {
     }
 };
 
-// One physics step per frame: a body at rest then meets exactly the same question every step.
-HeadlessSettings OneStepPerFrame() {
-    HeadlessSettings s;
-    s.fixedStepSeconds = 0.02;
-    return s;
-}
-
 class VoxelCollision : public EngineFixture {
   protected:
     VoxelCollision() : EngineFixture(OneStepPerFrame()) {
