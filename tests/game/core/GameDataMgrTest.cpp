@@ -12,9 +12,16 @@
 namespace wb {
 namespace {
 
+// A game manager that only hosts the managers a test builds by hand.
+GameMgr& ManagerHost(Node& node) {
+    GameMgr& host = node.AddComponent<GameMgr>();
+    host.buildManagersOnStart = false;
+    return host;
+}
+
 class GameDataMgrTest : public test::EngineFixture {
   protected:
-    GameMgr& gameMgr = world().CreateNode("GameMgr").AddComponent<GameMgr>();
+    GameMgr& gameMgr = ManagerHost(world().CreateNode("GameMgr"));
 };
 
 TEST_F(GameDataMgrTest, TheShippedTablesHoldEveryPlanetAndWeaponInEnumOrder) {

@@ -19,14 +19,21 @@
 namespace wb {
 namespace {
 
+// A game manager that only hosts the managers a test builds by hand.
+GameMgr& ManagerHost(Node& node) {
+    GameMgr& host = node.AddComponent<GameMgr>();
+    host.buildManagersOnStart = false;
+    return host;
+}
+
 using namespace std::chrono_literals;
 
 class ServicesTest : public test::EngineFixture {
   protected:
     ServicesTest() {
-        gameMgr.prefsMgr = std::make_shared<PrefsMgr>(gameMgr);
-        gameMgr.serverMgr = std::make_shared<ServerMgr>(gameMgr);
-        gameMgr.remoteConfigMgr = std::make_shared<RemoteConfigMgr>(gameMgr);
+        gameMgr.prefsMgr = std::make_unique<PrefsMgr>(gameMgr);
+        gameMgr.serverMgr = std::make_unique<ServerMgr>(gameMgr);
+        gameMgr.remoteConfigMgr = std::make_unique<RemoteConfigMgr>(gameMgr);
         Step();
     }
 
@@ -50,7 +57,7 @@ class ServicesTest : public test::EngineFixture {
     test::TempDataFolder folder;
     test::LoopbackHttpServer server;
     Node& node = world().CreateNode("GameMgr");
-    GameMgr& gameMgr = node.AddComponent<GameMgr>();
+    GameMgr& gameMgr = ManagerHost(node);
     RemoteConfigMgr& remote() { return *gameMgr.remoteConfigMgr; }
     PrefsMgr& prefs() { return *gameMgr.prefsMgr; }
 };

@@ -1,0 +1,7 @@
+#include "game/services/AudioMgr.h"
+
+namespace wb {
+
+AudioMgr::AudioMgr(GameMgr& gamemgr) : gameMgr(gamemgr) {}
+
+}  // namespace wb
