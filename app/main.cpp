@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "content/sandbox/Sandbox.h"
+#include "content/scenes/GameScenes.h"
 #include "content/ui_gallery/UiGallery.h"
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
@@ -20,7 +21,7 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "worldbreaker [options]\n"
+    "worldbreaker [options]   (with no mode option: the game)\n"
     "  --headless            run without a window (fixed time step)\n"
     "  --frames N            stop after N frames\n"
     "  --sandbox             the developer sandbox: drag to orbit, click to carve, hold Space for the "
@@ -197,6 +198,9 @@ int main(int argc, char** argv) {
         }
         if (options.uiGallery) {
             wb::BuildUiGallery(engine);
+        }
+        if (!options.sandbox && !options.uiGallery) {
+            wb::BuildGame(engine);
         }
         long frames = options.frames;
         if (frames < 0 && (options.headless || !options.screenshot.empty())) {

@@ -1,5 +1,7 @@
 #include "engine/platform/HeadlessPlatform.h"
 
+#include "engine/platform/NetworkReachability.h"
+
 namespace wb {
 
 bool HeadlessPlatform::PollEvents(InputState& input) {
@@ -23,6 +25,10 @@ void HeadlessPlatform::Schedule(int64_t frame, std::function<void(InputState&)> 
 
 void HeadlessPlatform::Queue(std::function<void(InputState&)> event) {
     queued_.push_back(std::move(event));
+}
+
+bool HeadlessPlatform::InternetReachable() const {
+    return settings_.internetReachable.value_or(AnyNetworkInterfaceUp());
 }
 
 }  // namespace wb

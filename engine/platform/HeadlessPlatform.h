@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -16,7 +18,8 @@ struct HeadlessSettings {
     PixelRect safeArea{0.0f, 0.0f, 1080.0f, 1920.0f};
     float dpi = 420.0f;
     PlatformId id = PlatformId::Desktop;
-    bool internetReachable = true;
+    /// Forces the reachability answer; empty asks the machine's network interfaces.
+    std::optional<bool> internetReachable;
 };
 
 /// No window: time advances by a fixed step per frame and input comes from a script, so runs are exact
@@ -35,7 +38,7 @@ class HeadlessPlatform : public Platform {
     float Dpi() const override { return settings_.dpi; }
     void SetFullscreen(bool fullscreen) override { fullscreen_ = fullscreen; }
     bool IsFullscreen() const override { return fullscreen_; }
-    bool InternetReachable() const override { return settings_.internetReachable; }
+    bool InternetReachable() const override;
 
     HeadlessSettings& Settings() { return settings_; }
     /// Runs `event` on the input at the start of frame number `frame` (the engine's frameCount after it

@@ -40,6 +40,15 @@ class Platform {
     virtual float Dpi() const { return 96.0f; }
     virtual void SetFullscreen(bool) {}
     virtual bool IsFullscreen() const { return false; }
+    /// The game asks for full screen: a phone always is; a desktop window keeps what its user chose
+    /// (windowed unless started full screen).
+    virtual void RequestFullscreen() {
+        if (Id() != PlatformId::Desktop) {
+            SetFullscreen(true);
+        }
+    }
+    /// Whether the device could reach the internet now. The desktop backends look for a network
+    /// interface other than loopback that is up; a setting can force the answer.
     virtual bool InternetReachable() const { return true; }
 };
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/core/Log.h"
+#include "engine/platform/NetworkReachability.h"
 
 namespace wb {
 namespace {
@@ -285,6 +286,14 @@ void SdlPlatform::EndFrame(int targetFrameRate) {
     } else {
         lastFrameEnd_ = Now();
     }
+}
+
+}  // namespace wb
+
+namespace wb {
+
+bool SdlPlatform::InternetReachable() const {
+    return settings_.internetReachable.value_or(AnyNetworkInterfaceUp());
 }
 
 }  // namespace wb

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct SdlSettings {
     /// An OpenGL ES 3.0 context instead of desktop GL 3.3 core (what phones have; the renderer's shaders
     /// are written for both).
     bool gles = false;
+    /// Forces the reachability answer; empty asks the machine's network interfaces.
+    std::optional<bool> internetReachable;
 };
 
 /// A desktop window with an OpenGL 3.3 core context. The mouse is the primary pointer (y flipped so the
@@ -44,6 +47,7 @@ class SdlPlatform : public Platform {
     float Dpi() const override { return dpi_; }
     void SetFullscreen(bool fullscreen) override;
     bool IsFullscreen() const override { return fullscreen_; }
+    bool InternetReachable() const override;
 
     /// Asks for a new window size in screen points; ScreenSize follows once the window system agrees.
     void SetWindowSize(int width, int height);

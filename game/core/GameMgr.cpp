@@ -3,11 +3,13 @@
 #include "engine/Engine.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessClock.h"
 #include "engine/scene/Resources.h"
 #include "game/core/GameDataMgr.h"
 #include "game/core/GameEvents.h"
 #include "game/core/GeneralVariables.h"
 #include "game/core/LayermaskMgr.h"
+#include "game/core/LoadingMgr.h"
 #include "game/core/MaterialMgr.h"
 #include "game/core/PrefabsMgr.h"
 #include "game/core/SceneMgr.h"
@@ -75,6 +77,18 @@ void GameMgr::Start() {
     StartRoutine(ieCheckInitIAP_ADS_REMOTE());
     _totalLoadAsync = 0;
     ReportLoadAsyncDone(0);
+    if (LoadingMgr::loadStartedSeconds >= 0.0) {
+        const double ms = (SecondsSinceProcessStart() - LoadingMgr::loadStartedSeconds) * 1000.0;
+        Log::Info("Home built in " + std::to_string(static_cast<long>(ms + 0.5)) + " ms");
+    }
+}
+
+void GameMgr::Update() {
+    // Desktop windows toggle full screen on F11, as players expect of a desktop game.
+    Platform& platform = Engine::Get().GetPlatform();
+    if (platform.Id() == PlatformId::Desktop && Engine::Get().input.GetKeyDown(Key::F11)) {
+        platform.SetFullscreen(!platform.IsFullscreen());
+    }
 }
 
 void GameMgr::OnDestroy() {
@@ -119,7 +133,7 @@ void GameMgr::Setresolution() {
     Engine& engine = Engine::Get();
     engine.time.targetFrameRate = 60;
     Log::Info("Screen dpi " + std::to_string(engine.GetPlatform().Dpi()));
-    engine.GetPlatform().SetFullscreen(true);
+    engine.GetPlatform().RequestFullscreen();
 }
 
 Routine GameMgr::ieCheckInitIAP_ADS_REMOTE() {

@@ -87,6 +87,7 @@ class GameMgr : public Cloneable<GameMgr, Behaviour> {
 
     /// The start-up: builds every manager, in order.
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
     /// Authored: the home scene's game manager builds its managers on its first frame. A test that hosts

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/Node.h"
+
+namespace wb {
+
+class LoadingMgr;
+class UIRect;
+
+/// Fills the loading screen's bar as the loading manager's pause and load come along, and pulses the glow
+/// behind the title.
+class LoadingScreen : public Cloneable<LoadingScreen, Behaviour> {
+  public:
+    ComponentRef<LoadingMgr> loading;
+    ComponentRef<UIRect> fill;
+    ComponentRef<UIRect> glow;
+    /// Width of the bar's fill when full, in canvas units.
+    float fullWidth = 1000.0f;
+
+    void Update() override;
+};
+
+}  // namespace wb
