@@ -1,22 +1,28 @@
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "content/automation/Script.h"
 #include "content/sandbox/Sandbox.h"
 #include "content/scenes/GameScenes.h"
 #include "content/ui_gallery/UiGallery.h"
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderSystem.h"
+#include "game/core/StateDump.h"
 
 namespace {
 
@@ -32,7 +38,13 @@ constexpr std::string_view kUsage =
     "  --size WxH            window size in pixels (default 1280x720)\n"
     "  --click X,Y@F         scripted primary click at pixel (X, Y), origin bottom-left, on frame F\n"
     "  --key NAME@F1-F2      scripted key (Space, R) held from frame F1 to frame F2\n"
-    "  --fullscreen          start in full screen\n";
+    "  --fullscreen          start in full screen\n"
+    "  --script FILE         a JSON array of scripted events (see the README)\n"
+    "  --dump FILE@FRAME     write the game's state as JSON at the end of that frame (repeatable)\n"
+    "  --seed N              seed every random draw\n"
+    "  --safe-area TOP,BOTTOM  inset the safe area by that many pixels at the top and bottom\n"
+    "  --platform NAME       desktop, android or ios (the input rules and full screen follow it)\n"
+    "  --network on|off      force the network's reachability (default: the machine's interfaces)\n";
 
 struct ScriptedClick {
     wb::Vec2 position;
@@ -42,6 +54,11 @@ struct ScriptedKey {
     wb::Key key;
     long from;
     long to;
+};
+
+struct DumpRequest {
+    std::filesystem::path file;
+    long frame;
 };
 
 struct Options {
@@ -55,6 +72,13 @@ struct Options {
     std::string screenshot;
     std::vector<ScriptedClick> clicks;
     std::vector<ScriptedKey> keys;
+    std::vector<wb::ScriptEvent> script;
+    std::vector<DumpRequest> dumps;
+    std::optional<uint32_t> seed;
+    float safeTop = 0.0f;
+    float safeBottom = 0.0f;
+    wb::PlatformId platform = wb::PlatformId::Desktop;
+    std::optional<bool> network;
 };
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -63,13 +87,41 @@ struct Options {
 }
 
 wb::Key KeyByName(std::string_view name) {
-    if (name == "Space") {
-        return wb::Key::Space;
-    }
-    if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') {
-        return static_cast<wb::Key>(static_cast<int>(wb::Key::A) + (name[0] - 'A'));
+    if (const auto key = wb::KeyByName(name)) {
+        return *key;
     }
     Fail("unknown key " + std::string(name));
+}
+
+long WholeNumber(const std::string& text, const std::string& option) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || value < 0) {
+        Fail(option + " wants a whole number, got \"" + text + "\"");
+    }
+    return value;
+}
+
+DumpRequest ParseDump(const std::string& v) {
+    const auto at = v.rfind('@');
+    if (at == std::string::npos || at == 0) {
+        Fail("--dump wants FILE@FRAME, got \"" + v + "\"");
+    }
+    const long frame = WholeNumber(v.substr(at + 1), "--dump's frame");
+    if (frame < 1) {
+        Fail("--dump's frame counts from 1, got " + v.substr(at + 1));
+    }
+    std::filesystem::path file = v.substr(0, at);
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        Fail("--dump: the folder " + folder.string() + " does not exist");
+    }
+    if (std::filesystem::is_directory(file, error)) {
+        Fail("--dump: " + file.string() + " is a folder, not a file");
+    }
+    return {std::move(file), frame};
 }
 
 Options Parse(int argc, char** argv) {
@@ -118,6 +170,41 @@ Options Parse(int argc, char** argv) {
                 Fail("--key wants NAME@FROM-TO, got " + v);
             }
             options.keys.push_back({KeyByName(std::string_view(v).substr(0, at)), from, to});
+        } else if (arg == "--script") {
+            const std::string file = value();
+            try {
+                options.script = wb::LoadScript(file);
+            } catch (const wb::ScriptError& error) {
+                Fail(error.what());
+            }
+        } else if (arg == "--dump") {
+            options.dumps.push_back(ParseDump(value()));
+        } else if (arg == "--seed") {
+            const std::string v = value();
+            options.seed = static_cast<uint32_t>(WholeNumber(v, "--seed"));
+        } else if (arg == "--safe-area") {
+            const std::string v = value();
+            if (std::sscanf(v.c_str(), "%f,%f", &options.safeTop, &options.safeBottom) != 2 ||
+                options.safeTop < 0.0f || options.safeBottom < 0.0f) {
+                Fail("--safe-area wants TOP,BOTTOM in pixels, got " + v);
+            }
+        } else if (arg == "--platform") {
+            const std::string v = value();
+            if (v == "desktop") {
+                options.platform = wb::PlatformId::Desktop;
+            } else if (v == "android") {
+                options.platform = wb::PlatformId::Android;
+            } else if (v == "ios") {
+                options.platform = wb::PlatformId::IPhone;
+            } else {
+                Fail("--platform wants desktop, android or ios, got " + v);
+            }
+        } else if (arg == "--network") {
+            const std::string v = value();
+            if (v != "on" && v != "off") {
+                Fail("--network wants on or off, got " + v);
+            }
+            options.network = v == "on";
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage.data(), stdout);
             std::exit(0);
@@ -132,7 +219,13 @@ Options Parse(int argc, char** argv) {
 }
 
 template <class P>
-void ScheduleScript(P& platform, const Options& options) {
+void ScheduleScript(P& platform, const Options& options, wb::World& world) {
+    wb::ScheduleScript(
+        options.script,
+        [&platform](int64_t frame, std::function<void(wb::InputState&)> event) {
+            platform.Schedule(frame, std::move(event));
+        },
+        world);
     for (const ScriptedClick& click : options.clicks) {
         platform.Schedule(click.frame, [p = click.position](wb::InputState& in) { in.PointerDown(0, p); });
         platform.Schedule(click.frame + 1, [p = click.position](wb::InputState& in) { in.PointerUp(0, p); });
@@ -162,6 +255,15 @@ void WriteScreenshot(const wb::RenderSystem& renderer, const std::string& path) 
                   " written to " + path);
 }
 
+void WriteDump(wb::Engine& engine, const std::filesystem::path& file) {
+    const std::string text = wb::StateDump::Capture(engine).dump(2) + "\n";
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out) {
+        throw std::runtime_error("could not write the dump " + file.string());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,22 +274,30 @@ int main(int argc, char** argv) {
             wb::HeadlessSettings settings;
             settings.screenSize =
                 wb::Vec2(static_cast<float>(options.width), static_cast<float>(options.height));
-            settings.safeArea = {0.0f, 0.0f, settings.screenSize.x, settings.screenSize.y};
-            auto headless = std::make_unique<wb::HeadlessPlatform>(settings);
-            ScheduleScript(*headless, options);
-            platform = std::move(headless);
+            settings.safeArea = {0.0f, options.safeBottom, settings.screenSize.x,
+                                 settings.screenSize.y - options.safeTop - options.safeBottom};
+            settings.id = options.platform;
+            settings.internetReachable = options.network;
+            platform = std::make_unique<wb::HeadlessPlatform>(settings);
         } else {
             wb::SdlSettings settings;
             settings.width = options.width;
             settings.height = options.height;
             settings.fullscreen = options.fullscreen;
+            settings.internetReachable = options.network;
             // Automated runs must not wait for the display's refresh.
             settings.vsync = options.screenshot.empty() && options.frames < 0;
-            auto window = std::make_unique<wb::SdlPlatform>(settings);
-            ScheduleScript(*window, options);
-            platform = std::move(window);
+            platform = std::make_unique<wb::SdlPlatform>(settings);
         }
         wb::Engine engine(std::move(platform));
+        if (options.seed) {
+            wb::Random::InitState(*options.seed);
+        }
+        if (auto* headless = dynamic_cast<wb::HeadlessPlatform*>(&engine.GetPlatform())) {
+            ScheduleScript(*headless, options, engine.world);
+        } else if (auto* window = dynamic_cast<wb::SdlPlatform*>(&engine.GetPlatform())) {
+            ScheduleScript(*window, options, engine.world);
+        }
         auto& renderer = engine.AddSystem<wb::RenderSystem>(!options.headless);
         if (!options.headless && (!options.screenshot.empty() || options.frames >= 0)) {
             // Scripted window runs pace themselves (vsync is off) so frame counts mean the same time.
@@ -203,6 +313,13 @@ int main(int argc, char** argv) {
             wb::BuildGame(engine);
         }
         long frames = options.frames;
+        long lastDump = 0;
+        for (const DumpRequest& dump : options.dumps) {
+            lastDump = std::max(lastDump, dump.frame);
+        }
+        if (frames < 0 && lastDump > 0) {
+            frames = lastDump;
+        }
         if (frames < 0 && (options.headless || !options.screenshot.empty())) {
             frames = options.headless ? 600 : 60;
         }
@@ -211,6 +328,11 @@ int main(int argc, char** argv) {
                 renderer.RequestScreenshot();
             }
             engine.Frame();
+            for (const DumpRequest& dump : options.dumps) {
+                if (dump.frame == engine.time.frameCount) {
+                    WriteDump(engine, dump.file);
+                }
+            }
         }
         if (!options.screenshot.empty()) {
             WriteScreenshot(renderer, options.screenshot);
