@@ -1,8 +1,10 @@
 #include "game/planet/RenderModelTo2D.h"
 
+#include "engine/core/Log.h"
 #include "engine/prefs/DataFolder.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/Node.h"
 #include "game/util/FileUltil.h"
 #include "game/util/UltilsFuntion.h"
 
@@ -18,6 +20,11 @@ void RenderModelTo2D::Awake() {
 
 void RenderModelTo2D::StartRender() {
     PathSave = PathPattern();
+    if (!_renderTexture) {
+        Log::Error("RenderModelTo2D on \"" + GetNode().name +
+                   "\": no render target to save; set _renderTexture before StartRender");
+        return;
+    }
     const std::shared_ptr<Texture2D> texture = UltilsFuntion::ToTexture2D(*_renderTexture);
     const std::vector<uint8_t> png = EncodeToPNG(*texture);
     std::string path = PathSave;

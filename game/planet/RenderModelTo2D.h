@@ -23,6 +23,7 @@ class RenderModelTo2D : public Cloneable<RenderModelTo2D, Behaviour> {
 
     void Awake() override;
     /// Writes the render target's current pixels to PathSave with {0} = filename, replacing the file.
+    /// Without a render target it logs an error and writes nothing.
     void StartRender();
 
   private:

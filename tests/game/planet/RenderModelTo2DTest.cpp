@@ -7,6 +7,7 @@
 
 #include "EngineFixture.h"
 #include "TempFolder.h"
+#include "engine/core/Log.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderTexture.h"
 #include "game/planet/RenderModelTo2D.h"
@@ -73,6 +74,17 @@ TEST_F(Snapshots, SlashesInTheNameMakeSubFolders) {
     const auto file = data / "RenderModel" / "planets" / "gas" / "Jupiter.png";
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(Load(file).rgba, target->CpuPixels());
+}
+
+// Used to dereference the missing target.
+TEST_F(Snapshots, WithoutARenderTargetItSaysSoAndWritesNothing) {
+    snapshot->_renderTexture = nullptr;
+    snapshot->filename = "Earth";
+    LogCapture log;
+    snapshot->StartRender();
+    EXPECT_TRUE(log.Contains("no render target")) << "the failure is reported";
+    EXPECT_TRUE(log.Contains("Snapshot"));
+    EXPECT_FALSE(std::filesystem::exists(data / "RenderModel" / "Earth.png"));
 }
 
 }  // namespace
