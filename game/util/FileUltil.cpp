@@ -13,7 +13,10 @@ void FileUltil::WriteFile(std::string_view pathfile, std::span<const uint8_t> da
     if (slash != std::string::npos && slash > 0) {
         std::filesystem::create_directories(path.substr(0, slash));
     }
-    if (isReplace && std::filesystem::exists(path)) {
+    // Only a file (or a link, never what it points at) is replaced: a folder under that name stays, even
+    // an empty one, and the write below fails on it.
+    const std::filesystem::file_status entry = std::filesystem::symlink_status(path);
+    if (isReplace && (std::filesystem::is_regular_file(entry) || std::filesystem::is_symlink(entry))) {
         std::filesystem::remove(path);
     }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

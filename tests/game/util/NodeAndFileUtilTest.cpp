@@ -76,6 +76,18 @@ TEST_F(Files, WriteFileErrorsReachTheCaller) {
                  std::filesystem::filesystem_error);
 }
 
+// Used to delete the empty folder and write a file in its place.
+TEST_F(Files, ReplacingNeverDeletesAFolder) {
+    const std::filesystem::path empty = root / "snapshots";
+    std::filesystem::create_directories(empty);
+    for (const bool isReplace : {true, false}) {
+        EXPECT_THROW(FileUltil::WriteFile(empty.string(), std::vector<uint8_t>{1, 2}, isReplace),
+                     std::filesystem::filesystem_error)
+            << isReplace;
+        EXPECT_TRUE(std::filesystem::is_directory(empty)) << isReplace;
+    }
+}
+
 TEST_F(Files, LoadTextFileReadsRegisteredOrAssetTextElseEmpty) {
     engine().resources.RegisterText("dataTest", "a,b\n1,2\n");
     EXPECT_EQ(UltilsFuntion::LoadTextFile("dataTest"), "a,b\n1,2\n");
