@@ -27,7 +27,8 @@ struct HttpSettings {
 
 enum class HttpOutcome {
     Ok,
-    /// No HTTP response: DNS, connect, TLS (an untrusted or mismatched certificate), timeout, bad URL.
+    /// No HTTP response: DNS, connect, TLS (an untrusted or mismatched certificate), timeout, bad URL, a
+    /// redirect that is not followed (another scheme, or https to http).
     ConnectionError,
     /// The server answered with a status of 400 or above.
     HttpError,
@@ -49,7 +50,8 @@ struct HttpResponse {
 
 /// HTTP and HTTPS GET requests over libcurl's multi interface. Nothing blocks: transfers advance in Poll,
 /// once per frame, and every completion callback runs there, on the main thread. Only http and https URLs
-/// are fetched; redirects are followed among them.
+/// are fetched; redirects are followed among them, except that an https request never follows one to
+/// plain http (it fails as a connection error).
 class HttpClient : public EngineSystem {
   public:
     using Callback = std::function<void(const HttpResponse&)>;

@@ -195,5 +195,38 @@ TEST_F(HttpsTest, ATrustedCertificateForAnotherHostIsRefused) {
     EXPECT_EQ(response.body, "");
 }
 
+// Used to follow the redirect down to plain http.
+TEST_F(HttpsTest, AnHttpsRequestNeverFollowsARedirectToPlainHttp) {
+    client.settings.caFile = certificate.cert.string();
+    test::LoopbackHttpsServer https(certificate, root, folder.Path() / "s_server.log",
+                                    test::LoopbackHttpsServer::Files::WholeResponses);
+    const auto redirectTo = [](const std::string& location) {
+        return "HTTP/1.0 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n";
+    };
+    server.Route("/plain.json", {200, "{\"secure\": false}"});
+    test::WriteTextFile(root / "down", redirectTo(server.Url("/plain.json")));
+    test::WriteTextFile(root / "DOWN", redirectTo("HTTP://" + server.Url("/plain.json").substr(7)));
+    test::WriteTextFile(root / "across", redirectTo(https.Url("/secure.json")));
+    test::WriteTextFile(root / "secure.json",
+                        "HTTP/1.0 200 OK\r\nContent-Length: 16\r\n\r\n{\"secure\": true}");
+
+    for (const char* path : {"/down", "/DOWN"}) {
+        const HttpResponse refused = Fetch(https.Url(path));
+        EXPECT_EQ(refused.outcome, HttpOutcome::ConnectionError) << path;
+        EXPECT_EQ(refused.body, "") << path;
+        EXPECT_NE(refused.error, "") << path;
+    }
+    EXPECT_TRUE(server.Requests().empty()) << "the plain server is never asked";
+
+    // Redirects that stay on https, or go up to it, are followed.
+    const HttpResponse across = Fetch(https.Url("/across"));
+    EXPECT_TRUE(across.Ok()) << across.error;
+    EXPECT_EQ(across.body, "{\"secure\": true}");
+    server.Route("/up", {302, "", "text/plain", "Location: " + https.Url("/secure.json") + "\r\n"});
+    const HttpResponse up = Fetch(server.Url("/up"));
+    EXPECT_TRUE(up.Ok()) << up.error;
+    EXPECT_EQ(up.body, "{\"secure\": true}");
+}
+
 }  // namespace
 }  // namespace wb

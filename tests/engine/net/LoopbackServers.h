@@ -257,8 +257,13 @@ inline TestCertificate MakeTestCertificate(const std::filesystem::path& folder, 
 /// (A missing file is answered with status 200 and an error text, as that tool does.)
 class LoopbackHttpsServer {
   public:
+    enum class Files {
+        Bodies,         ///< each file is a response body, sent with status 200
+        WholeResponses  ///< each file is a whole HTTP response: status line, headers (CR LF), body
+    };
+
     LoopbackHttpsServer(const TestCertificate& certificate, const std::filesystem::path& root,
-                        const std::filesystem::path& logFile) {
+                        const std::filesystem::path& logFile, Files files = Files::Bodies) {
         pid_ = ::fork();
         if (pid_ < 0) {
             throw std::runtime_error("fork failed");
@@ -271,7 +276,8 @@ class LoopbackHttpsServer {
                 ::_exit(127);
             }
             ::execlp("openssl", "openssl", "s_server", "-accept", "127.0.0.1:0", "-cert",
-                     certificate.cert.c_str(), "-key", certificate.key.c_str(), "-WWW",
+                     certificate.cert.c_str(), "-key", certificate.key.c_str(),
+                     files == Files::Bodies ? "-WWW" : "-HTTP", "-http_server_binmode",
                      static_cast<char*>(nullptr));
             ::_exit(127);
         }
