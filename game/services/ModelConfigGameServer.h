@@ -35,10 +35,23 @@ struct ModelConfigGameServer {
     int32_t banner_reload = 0;
     int32_t event_inter_play = 0;
 
-    /// The record of a document. A field the document lacks is 0 or empty; keys that are no field are
-    /// ignored. Empty when the text is not a JSON object or a field holds a value of the wrong type (a
-    /// string for a number, a number outside 32 bits, a fraction).
+    /// Deeper documents are refused before they are parsed.
+    static constexpr int kMaxNesting = 64;
+
+    /// The record of a document, read field by field: a whole number fills an integer field (30.0 too),
+    /// a boolean a 0/1 flag, text a string field; a field the document lacks or holds as null is 0 or
+    /// empty. A value that cannot be read (text where a number belongs, a fraction, a number outside
+    /// 32 bits) is logged by name and the field keeps its value in `defaults`. Keys that are no field are
+    /// ignored. Empty, with the reason in `whyNot`, when the text is not a JSON object or is nested deeper
+    /// than kMaxNesting.
+    static std::optional<ModelConfigGameServer> Parse(std::string_view text,
+                                                      const ModelConfigGameServer& defaults,
+                                                      std::string* whyNot = nullptr);
+    /// Parse over a record of zeros and empty strings.
     static std::optional<ModelConfigGameServer> Parse(std::string_view text);
+    /// Whether no bracket of `text` outside strings opens more than `maxDepth` levels. One pass, no
+    /// parsing: cheap on any text.
+    static bool NestingWithin(std::string_view text, int maxDepth);
 
     bool operator==(const ModelConfigGameServer&) const = default;
 };

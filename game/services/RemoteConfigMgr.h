@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,7 @@
 namespace wb {
 
 class GameMgr;
+class PrefsMgr;
 
 /// The ad network's default unit identifiers of one platform.
 struct AdUnitIds {
@@ -40,11 +42,13 @@ class RemoteConfigMgr {
     /// Stores the back reference; the records stay all zero and empty until LoadDefaultConfig.
     explicit RemoteConfigMgr(GameMgr& gamemgr, RemoteConfigSettings settings = {});
 
-    /// Builds both records from the defaults, then replaces each with its stored document when that
-    /// parses (silently keeping the defaults when it does not). Needs the game manager's prefsMgr.
+    /// Builds both records from the defaults, then replaces each with its stored document when that is
+    /// a JSON object (see ModelConfigGameServer::Parse); one that is not keeps the defaults, with a
+    /// warning. Needs the game manager's prefsMgr.
     void LoadDefaultConfig();
-    /// Downloads both documents (Android first, in the same frame); each that arrives and parses replaces
-    /// its record and is stored exactly as received. Failures change nothing. Needs serverMgr and prefsMgr.
+    /// Downloads both documents (Android first, in the same frame); each that arrives and is a JSON object
+    /// replaces its record and is stored exactly as received. Failures change nothing (one that arrives
+    /// but does not parse is logged). Needs serverMgr and prefsMgr.
     void UpdateConfig();
 
     GameMgr& gameMgr;
@@ -53,7 +57,12 @@ class RemoteConfigMgr {
     RemoteConfigSettings settings;
 
   private:
-    static ModelConfigGameServer Defaults(const AdUnitIds& units);
+    static ModelConfigGameServer Defaults(const AdUnitIds& units, int32_t bannerReload);
+    ModelConfigGameServer AndroidDefaults() const;
+    ModelConfigGameServer IosDefaults() const;
+    void LoadStored(std::string_view key, const std::string& stored, ModelConfigGameServer& record);
+    void Apply(const std::string& url, const std::string& text, ModelConfigGameServer& record,
+               const ModelConfigGameServer& defaults, void (PrefsMgr::*store)(const std::string&));
 };
 
 }  // namespace wb

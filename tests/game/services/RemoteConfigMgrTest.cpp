@@ -193,17 +193,41 @@ TEST_F(ServicesTest, AStoredDocumentReplacesTheRecordAsAWhole) {
     EXPECT_EQ(remote().Ios_config.inter_delay, 0);
 }
 
-TEST_F(ServicesTest, AnInvalidStoredDocumentKeepsTheDefaults) {
-    for (const char* stored : {"not json", "<html></html>", "[1]", R"({"admob_show_inter": "0"})"}) {
+// Used to keep the defaults without a word in the log.
+TEST_F(ServicesTest, AStoredTextThatIsNoDocumentKeepsTheDefaultsAndSaysSo) {
+    const std::string deep = "{\"a\": " + std::string(100'000, '[') + std::string(100'000, ']') + "}";
+    for (const std::string& stored :
+         {std::string("not json"), std::string("<html></html>"), std::string("[1]"), deep}) {
         prefs().AndroidConfig(stored);
         prefs().IOSConfig(stored);
         LogCapture log;
         remote().LoadDefaultConfig();
-        EXPECT_EQ(remote().Android_config.admob_show_inter, 1) << stored;
-        EXPECT_EQ(remote().Android_config.inter_delay, 60) << stored;
-        EXPECT_EQ(remote().Ios_config.banner_reload, 60) << stored;
-        EXPECT_TRUE(log.Lines().empty()) << "silently";
+        EXPECT_EQ(remote().Android_config.admob_show_inter, 1) << stored.substr(0, 20);
+        EXPECT_EQ(remote().Android_config.inter_delay, 60) << stored.substr(0, 20);
+        EXPECT_EQ(remote().Ios_config.banner_reload, 60) << stored.substr(0, 20);
+        EXPECT_TRUE(log.Contains("\"android_config\" is not a configuration document"))
+            << stored.substr(0, 20);
+        EXPECT_TRUE(log.Contains("\"ios_config\" is not a configuration document")) << stored.substr(0, 20);
+        EXPECT_TRUE(log.Contains("keeping the built-in defaults"));
+        // The stored text itself is left as it is.
+        EXPECT_EQ(prefs().AndroidConfig(), stored);
     }
+}
+
+// One field of an unexpected type used to reject the whole document: interstitials stayed on.
+TEST_F(ServicesTest, AStoredDocumentWithOddFieldsIsReadFieldByField) {
+    prefs().AndroidConfig(
+        R"({"admob_show_inter": false, "admob_show_banner": 1.0, "inter_delay": "soon", "admob_reward": null})");
+    LogCapture log;
+    remote().LoadDefaultConfig();
+    const auto& android = remote().Android_config;
+    EXPECT_EQ(android.admob_show_inter, 0) << "the server turned interstitials off";
+    EXPECT_EQ(android.admob_show_banner, 1);
+    EXPECT_EQ(android.inter_delay, 60) << "unreadable: the built-in default";
+    EXPECT_EQ(android.admob_reward, "") << "null reads as missing";
+    EXPECT_EQ(android.admob_show_reward, 0) << "missing";
+    EXPECT_TRUE(log.Contains("\"inter_delay\""));
+    EXPECT_EQ(log.Lines().size(), 1u);
 }
 
 TEST_F(ServicesTest, UpdateConfigAppliesAndStoresWhatArrivesExactly) {
@@ -239,6 +263,27 @@ TEST_F(ServicesTest, UpdateConfigAppliesAndStoresWhatArrivesExactly) {
     EXPECT_EQ(nextRun.Android_config, remote().Android_config);
 }
 
+TEST_F(ServicesTest, ADownloadedDocumentWithOddFieldsIsAppliedAndStoredAsReceived) {
+    const std::string android =
+        "{\"admob_show_inter\": false, \"inter_delay\": 30.0, \"admob_banner\": null,\n"
+        " \"version_code\": \"7\"}";
+    server.Route("/Adc/quarmel_android.json", {200, android});
+    server.Route("/Adc/quarmel_ios.json", {200, R"({"banner_reload": "later", "admob_show_reward": true})"});
+    remote().settings.configHost = server.Origin();
+    remote().LoadDefaultConfig();
+    LogCapture log;
+    remote().UpdateConfig();
+    ASSERT_TRUE(StepUntil([&] { return prefs().AndroidConfig() != "" && prefs().IOSConfig() != ""; }));
+    EXPECT_EQ(remote().Android_config.admob_show_inter, 0);
+    EXPECT_EQ(remote().Android_config.inter_delay, 30);
+    EXPECT_EQ(remote().Android_config.admob_banner, "");
+    EXPECT_EQ(remote().Ios_config.admob_show_reward, 1);
+    EXPECT_EQ(remote().Ios_config.banner_reload, 60) << "the iOS record's built-in default";
+    EXPECT_TRUE(log.Contains("\"version_code\""));
+    EXPECT_TRUE(log.Contains("\"banner_reload\""));
+    EXPECT_EQ(prefs().AndroidConfig(), android);
+}
+
 TEST_F(ServicesTest, AnHtmlPageWithStatus200ChangesNothing) {
     server.Route("/Adc/quarmel_android.json", {200, "<html><body>Maintenance</body></html>", "text/html"});
     server.Route("/Adc/quarmel_ios.json", {200, "{\"admob_show_reward\": 0"});  // cut short
@@ -249,6 +294,7 @@ TEST_F(ServicesTest, AnHtmlPageWithStatus200ChangesNothing) {
     const ModelConfigGameServer androidBefore = remote().Android_config;
     const ModelConfigGameServer iosBefore = remote().Ios_config;
 
+    LogCapture log;
     remote().UpdateConfig();
     ASSERT_TRUE(
         StepUntil([&] { return HttpClient::Instance().Pending() == 0 && server.Requests().size() == 2; }));
@@ -257,6 +303,7 @@ TEST_F(ServicesTest, AnHtmlPageWithStatus200ChangesNothing) {
     EXPECT_EQ(remote().Ios_config, iosBefore);
     EXPECT_EQ(prefs().AndroidConfig(), stored);
     EXPECT_EQ(prefs().IOSConfig(), "");
+    EXPECT_TRUE(log.Contains("quarmel_android.json is not a configuration document"));
 }
 
 }  // namespace
