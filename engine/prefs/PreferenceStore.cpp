@@ -1,17 +1,20 @@
 #include "engine/prefs/PreferenceStore.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
-#include <fstream>
 #include <memory>
-#include <nlohmann/json.hpp>
-#include <optional>
-#include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/prefs/AtomicFile.h"
 #include "engine/prefs/DataFolder.h"
+#include "engine/prefs/PreferenceDocument.h"
 
 namespace wb {
 namespace {
@@ -25,17 +28,62 @@ std::string Timestamp() {
     return text;
 }
 
-std::optional<int32_t> AsInt32(const nlohmann::json& value) {
-    if (value.is_number_unsigned()) {
-        const uint64_t v = value.get<uint64_t>();
-        return v <= uint64_t{INT32_MAX} ? std::optional<int32_t>(static_cast<int32_t>(v)) : std::nullopt;
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return "a folder";
     }
-    if (value.is_number_integer()) {
-        const int64_t v = value.get<int64_t>();
-        return v >= INT32_MIN && v <= INT32_MAX ? std::optional<int32_t>(static_cast<int32_t>(v))
-                                                : std::nullopt;
+    if (S_ISFIFO(mode)) {
+        return "a pipe";
     }
-    return std::nullopt;
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    return "not a regular file";
+}
+
+// The whole content of `file` when it is a regular file of at most `maxBytes`. Opening does not wait (a
+// pipe would until someone writes to it), and reading stops past the limit (a file may grow meanwhile).
+bool ReadRegularFile(const std::filesystem::path& file, uintmax_t maxBytes, std::string& content,
+                     std::string& whyNot) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        whyNot = std::string("it cannot be opened: ") + std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0;
+    if (!ok) {
+        whyNot = std::string("it cannot be examined: ") + std::strerror(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        whyNot = std::string("it is ") + KindOf(info.st_mode) + ", not a file";
+        ok = false;
+    } else if (static_cast<uintmax_t>(info.st_size) > maxBytes) {
+        whyNot = "it is larger than " + std::to_string(maxBytes) + " bytes";
+        ok = false;
+    }
+    char buffer[64 * 1024];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            whyNot = std::string("it cannot be read: ") + std::strerror(errno);
+            ok = false;
+        } else if (n == 0) {
+            break;
+        } else if (content.size() + static_cast<size_t>(n) > maxBytes) {
+            whyNot = "it is larger than " + std::to_string(maxBytes) + " bytes";
+            ok = false;
+        } else {
+            content.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    ::close(fd);
+    return ok;
 }
 
 }  // namespace
@@ -58,29 +106,18 @@ void PreferenceStore::Load() {
     if (!std::filesystem::exists(file_, ec)) {
         return;  // a fresh installation
     }
-    std::ifstream in(file_, std::ios::binary);
-    std::ostringstream content;
-    if (!in || !(content << in.rdbuf())) {
-        SetAside("the file cannot be read");
+    std::string content;
+    std::string whyNot;
+    if (!ReadRegularFile(file_, kMaxFileBytes, content, whyNot)) {
+        SetAside(whyNot);
         return;
     }
-    const nlohmann::json document = nlohmann::json::parse(content.str(), nullptr, /*allow_exceptions=*/false);
-    if (document.is_discarded() || !document.is_object()) {
-        SetAside("it is not a JSON object");
+    std::optional<PreferenceValues> values = ReadPreferenceDocument(content, file_.string(), &whyNot);
+    if (!values) {
+        SetAside(whyNot);
         return;
     }
-    for (const auto& [key, value] : document.items()) {
-        if (const std::optional<int32_t> whole = AsInt32(value)) {
-            values_[key] = *whole;
-        } else if (value.is_number_float()) {
-            values_[key] = value.get<float>();
-        } else if (value.is_string()) {
-            values_[key] = value.get<std::string>();
-        } else {
-            Log::Warning("Preferences: ignored the value of \"" + key + "\" in " + file_.string() +
-                         ": it is not a 32-bit integer, a float or a string");
-        }
-    }
+    values_ = std::move(*values);
 }
 
 void PreferenceStore::SetAside(const std::string& reason) {
@@ -149,14 +186,8 @@ void PreferenceStore::Set(std::string_view key, Value value) {
 }
 
 void PreferenceStore::Save() {
-    nlohmann::json document = nlohmann::json::object();
-    for (const auto& [key, value] : values_) {
-        std::visit([&document, &key](const auto& v) { document[key] = v; }, value);
-    }
     std::string error;
-    // A string that is not UTF-8 has its bad bytes replaced (U+FFFD) rather than failing the whole write.
-    const std::string text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    unsaved_ = !WriteFileAtomically(file_, text, error);
+    unsaved_ = !WriteFileAtomically(file_, WritePreferenceDocument(values_), error);
     if (unsaved_) {
         Log::Error("Preferences: cannot save " + file_.string() + ": " + error);
     }

@@ -2,19 +2,24 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <string_view>
-#include <variant>
+
+#include "engine/prefs/PreferenceDocument.h"
 
 namespace wb {
 
 /// A key-value store of 32-bit integers, floats and strings kept in a JSON file. Every write reaches the
 /// disk at once and atomically (see WriteFileAtomically), so a crash never loses a completed write and
 /// never leaves a half-written file. A file that cannot be read is moved aside (logged) and the store
-/// starts empty. Main thread only.
+/// starts empty: so is anything at the file's place that is not a regular file (a folder, a pipe, a link
+/// to a device) or is larger than kMaxFileBytes. Main thread only.
 class PreferenceStore {
   public:
+    /// Far above what the game stores (its two configuration documents are capped at 1 MiB each as they
+    /// download, and escaping at most doubles them), and small enough to read at start-up.
+    static constexpr uintmax_t kMaxFileBytes = uintmax_t{8} << 20;
+
     /// Opens the store kept in `file` (which need not exist yet).
     explicit PreferenceStore(std::filesystem::path file);
 
@@ -37,7 +42,7 @@ class PreferenceStore {
     const std::filesystem::path& File() const { return file_; }
 
   private:
-    using Value = std::variant<int32_t, float, std::string>;
+    using Value = PreferenceValue;
 
     void Load();
     void SetAside(const std::string& reason);
@@ -45,7 +50,7 @@ class PreferenceStore {
     void Save();
 
     std::filesystem::path file_;
-    std::map<std::string, Value, std::less<>> values_;
+    PreferenceValues values_;
     bool unsaved_ = false;
 };
 

@@ -5,8 +5,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "TempDataFolder.h"
@@ -117,6 +125,79 @@ TEST_F(PreferenceStoreTest, AnUnreadableFileIsSetAsideNotLost) {
         EXPECT_EQ(PreferenceStore(file).GetInt("SoundOn", 1), 0);
         EXPECT_EQ(ReadFile(aside[0]), corrupt);
     }
+}
+
+// Opens the store on another thread, so that a loader that blocks ends the test instead of hanging it
+// (or reading an endless device until the memory runs out).
+PreferenceStore OpenWithin(const fs::path& file, std::chrono::seconds limit) {
+    std::packaged_task<PreferenceStore()> open([file] { return PreferenceStore(file); });
+    std::future<PreferenceStore> opened = open.get_future();
+    std::thread(std::move(open)).detach();
+    if (opened.wait_for(limit) != std::future_status::ready) {
+        std::fprintf(stderr, "opening %s did not finish within %lld s\n", file.c_str(),
+                     static_cast<long long>(limit.count()));
+        std::_Exit(1);
+    }
+    return opened.get();
+}
+
+// A pipe at the file's place used to hang start-up, and a link to an endless device to read until the
+// memory ran out.
+TEST_F(PreferenceStoreTest, AnythingButAFileWithinTheLimitIsSetAsideAtOnce) {
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    } cases[]{
+        {"a pipe", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); }},
+        {"a link to an endless device", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }},
+        {"a folder",
+         [](const fs::path& at) {
+             fs::create_directory(at);
+             WriteFile(at / "inside.txt", "kept");
+         }},
+        {"a file over the limit",
+         [](const fs::path& at) {
+             WriteFile(at, "{\"s\": \"" + std::string(PreferenceStore::kMaxFileBytes, 'x') + "\"}");
+         }},
+    };
+    const fs::path other = folder.Path() / "RenderModel" / "Earth.png";
+    for (const auto& c : cases) {
+        for (const auto& f : FilesIn(folder.Path())) {
+            fs::remove_all(f);
+        }
+        fs::create_directories(other.parent_path());
+        WriteFile(other, "the player's snapshot");
+        c.make(file);
+        LogCapture log;
+        PreferenceStore store = OpenWithin(file, std::chrono::seconds(10));
+        EXPECT_FALSE(store.HasKey("s")) << c.what;
+        EXPECT_TRUE(log.Contains("moved it to")) << c.what;
+
+        // Set aside under a new name, not deleted; the rest of the folder is as it was.
+        std::vector<fs::path> aside;
+        for (const auto& f : FilesIn(folder.Path())) {
+            if (f.filename().string().starts_with("prefs.json.unreadable-")) {
+                aside.push_back(f);
+            }
+        }
+        ASSERT_EQ(aside.size(), 1u) << c.what;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(file))) << c.what;
+        EXPECT_EQ(ReadFile(other), "the player's snapshot") << c.what;
+        if (fs::is_directory(aside[0])) {
+            EXPECT_EQ(ReadFile(aside[0] / "inside.txt"), "kept");
+        }
+
+        // The store goes on with a fresh file.
+        store.SetInt("SoundOn", 0);
+        EXPECT_EQ(PreferenceStore(file).GetInt("SoundOn", 1), 0) << c.what;
+    }
+}
+
+TEST_F(PreferenceStoreTest, AFileAtTheLimitIsRead) {
+    const std::string frame = "{\"s\": \"\"}";
+    WriteFile(file, "{\"s\": \"" + std::string(PreferenceStore::kMaxFileBytes - frame.size(), 'x') + "\"}");
+    ASSERT_EQ(fs::file_size(file), PreferenceStore::kMaxFileBytes);
+    EXPECT_EQ(PreferenceStore(file).GetString("s").size(), PreferenceStore::kMaxFileBytes - frame.size());
 }
 
 TEST_F(PreferenceStoreTest, ValuesOfUnknownKindsAreDroppedWithAMessage) {
