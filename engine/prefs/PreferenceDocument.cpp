@@ -1,5 +1,7 @@
 #include "engine/prefs/PreferenceDocument.h"
 
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
@@ -20,11 +22,15 @@ std::optional<int32_t> AsInt32(const nlohmann::json& value) {
     return std::nullopt;
 }
 
+// A number with a point or an exponent that a float holds: one beyond its range would become infinite,
+// which the next save writes as null.
 std::optional<float> AsFloat(const nlohmann::json& value) {
     if (!value.is_number_float()) {
         return std::nullopt;
     }
-    return value.get<float>();
+    const double v = value.get<double>();
+    return std::fabs(v) <= std::numeric_limits<float>::max() ? std::optional<float>(static_cast<float>(v))
+                                                             : std::nullopt;
 }
 
 }  // namespace

@@ -201,14 +201,20 @@ TEST_F(PreferenceStoreTest, AFileAtTheLimitIsRead) {
 }
 
 TEST_F(PreferenceStoreTest, ValuesOfUnknownKindsAreDroppedWithAMessage) {
-    WriteFile(file, R"({"n": 3, "flag": true, "list": [1], "huge": 99999999999, "s": "ok"})");
+    WriteFile(file, R"({"n": 3, "flag": true, "list": [1], "huge": 99999999999, "s": "ok", "far": 1e53,
+                        "tiny": 1e-3})");
     LogCapture log;
     const PreferenceStore store(file);
     EXPECT_EQ(store.GetInt("n"), 3);
     EXPECT_EQ(store.GetString("s"), "ok");
+    EXPECT_EQ(store.GetFloat("tiny"), 1e-3f);
     EXPECT_FALSE(store.HasKey("flag"));
     EXPECT_FALSE(store.HasKey("huge"));
     EXPECT_TRUE(log.Contains("\"flag\""));
+    // Found by the fuzzer: a float beyond a float's range read as infinite, and the next save wrote it as
+    // null, which the load after that dropped.
+    EXPECT_FALSE(store.HasKey("far"));
+    EXPECT_TRUE(log.Contains("\"far\""));
 }
 
 TEST_F(PreferenceStoreTest, AFailedWriteIsLoggedAndKeptInMemory) {
