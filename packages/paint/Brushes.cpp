@@ -130,6 +130,39 @@ Stroke ToModel(const PaintTarget& target, Vec3 worldPoint, float worldRadius, Qu
     return s;
 }
 
+// What both brushes take from their settings before they reach a texel.
+struct StrokeWeights {
+    BrushColor color;
+    float opacity;      ///< within [0, 1]
+    float colorWeight;  ///< the opacity, weighed by the colour's alpha in Alpha mode
+    float inner;        ///< EraseScorched: the part of the radius that erases as well as scorches
+    bool erase;
+};
+
+StrokeWeights WeightsOf(const BrushSettings& settings) {
+    StrokeWeights weights{ColorOf(settings), std::clamp(settings.opacity, 0.0f, 1.0f), 0.0f,
+                          std::clamp(1.0f - settings.scorchWidth, 0.05f, 1.0f),
+                          settings.blendMode == PaintBlendMode::EraseScorched};
+    weights.colorWeight = settings.blendMode == PaintBlendMode::Alpha
+                              ? weights.opacity * std::clamp(settings.color.w, 0.0f, 1.0f)
+                              : weights.opacity;
+    return weights;
+}
+
+// paintOne(texture, stroke) for each target that has a texture, with the stroke in its model space.
+// Returns the sum of what the calls return (the texels touched).
+template <class PaintOne>
+int PaintEachTarget(std::span<const PaintTarget> targets, Vec3 worldPoint, float worldRadius, Quat rotation,
+                    PaintOne&& paintOne) {
+    int changed = 0;
+    for (const PaintTarget& target : targets) {
+        if (target.texture != nullptr) {
+            changed += paintOne(*target.texture, ToModel(target, worldPoint, worldRadius, rotation));
+        }
+    }
+    return changed;
+}
+
 // Walks the row spans within `reach` of the stroke; rowWeights(y, x0, count, w, e) fills the colour and
 // erase weights of texels x0 .. x0 + count - 1 of row y (0: untouched). Blends, and marks the rectangle
 // of touched texels dirty. Returns the texels touched.
@@ -276,33 +309,24 @@ std::shared_ptr<const DecalShape> DecalShape::Disc(int size) {
 }
 
 int SphereBrush::Paint(std::span<const PaintTarget> targets, Vec3 worldPoint, Quat rotation) const {
-    const BrushColor color = ColorOf(settings);
-    const float opacity = std::clamp(settings.opacity, 0.0f, 1.0f);
-    // Alpha mode weighs by the colour's alpha too.
-    const float colorWeight = settings.blendMode == PaintBlendMode::Alpha
-                                  ? opacity * std::clamp(settings.color.w, 0.0f, 1.0f)
-                                  : opacity;
-    const float inner = std::clamp(1.0f - settings.scorchWidth, 0.05f, 1.0f);
-    const bool erase = settings.blendMode == PaintBlendMode::EraseScorched;
+    const StrokeWeights weights = WeightsOf(settings);
+    const float opacity = weights.opacity;
+    const float colorWeight = weights.colorWeight;
+    const float inner = weights.inner;
     std::array<int16_t, kLutSize + 1> lutW;
     std::array<int16_t, kLutSize + 1> lutE;
     for (int i = 0; i <= kLutSize; ++i) {
         const float t = std::sqrt(static_cast<float>(i) / kLutSize);
         lutW[i] = static_cast<int16_t>(BrushFalloff(t, settings.hardness) * colorWeight * 256.0f + 0.5f);
         lutE[i] =
-            erase ? static_cast<int16_t>(BrushFalloff(t / inner, settings.hardness) * opacity * 256.0f + 0.5f)
-                  : 0;
+            weights.erase
+                ? static_cast<int16_t>(BrushFalloff(t / inner, settings.hardness) * opacity * 256.0f + 0.5f)
+                : 0;
     }
     lutW[kLutSize] = lutE[kLutSize] = 0;  // the rim itself is outside
-    int changed = 0;
-    for (const PaintTarget& target : targets) {
-        if (target.texture == nullptr) {
-            continue;
-        }
-        const Stroke stroke = ToModel(target, worldPoint, settings.radius, rotation);
+    const auto paintOne = [&](PaintableTexture& texture, const Stroke& stroke) {
         const float r2 = stroke.radius * stroke.radius;
         const float scale = static_cast<float>(kLutSize) / r2;
-        const PaintableTexture& texture = *target.texture;
         const Vec3 c = stroke.point;
         const float* ta = texture.TableA().data();
         const float* tb = texture.TableB().data();
@@ -344,29 +368,21 @@ int SphereBrush::Paint(std::span<const PaintTarget> targets, Vec3 worldPoint, Qu
                 w[i] &= 0xFFFF;
             }
         };
-        changed += PaintWithMode(settings.blendMode, *target.texture, stroke, stroke.radius, color, rows);
-    }
-    return changed;
+        return PaintWithMode(settings.blendMode, texture, stroke, stroke.radius, weights.color, rows);
+    };
+    return PaintEachTarget(targets, worldPoint, settings.radius, rotation, paintOne);
 }
 
 int DecalBrush::Paint(std::span<const PaintTarget> targets, Vec3 worldPoint, Quat rotation) const {
     static const std::shared_ptr<const DecalShape> kDisc = DecalShape::Disc(64);
     const DecalShape& image = shape ? *shape : *kDisc;
-    const BrushColor color = ColorOf(settings);
-    const float opacity = std::clamp(settings.opacity, 0.0f, 1.0f);
-    const float colorWeight = settings.blendMode == PaintBlendMode::Alpha
-                                  ? opacity * std::clamp(settings.color.w, 0.0f, 1.0f)
-                                  : opacity;
-    const float inner = std::clamp(1.0f - settings.scorchWidth, 0.05f, 1.0f);
-    const bool erase = settings.blendMode == PaintBlendMode::EraseScorched;
-    int changed = 0;
-    for (const PaintTarget& target : targets) {
-        if (target.texture == nullptr) {
-            continue;
-        }
-        const Stroke stroke = ToModel(target, worldPoint, settings.radius, rotation);
+    const StrokeWeights weights = WeightsOf(settings);
+    const float opacity = weights.opacity;
+    const float colorWeight = weights.colorWeight;
+    const float inner = weights.inner;
+    const bool erase = weights.erase;
+    const auto paintOne = [&](PaintableTexture& texture, const Stroke& stroke) {
         const float invR = 1.0f / stroke.radius;
-        const PaintableTexture& texture = *target.texture;
         const Vec3 c = stroke.point;
         const Vec3 ax = stroke.right * invR;
         const Vec3 ay = stroke.up * invR;
@@ -432,10 +448,10 @@ int DecalBrush::Paint(std::span<const PaintTarget> targets, Vec3 worldPoint, Qua
             }
         };
         // The projection box reaches its corners, sqrt(3) radii away.
-        changed +=
-            PaintWithMode(settings.blendMode, *target.texture, stroke, stroke.radius * 1.7321f, color, rows);
-    }
-    return changed;
+        return PaintWithMode(settings.blendMode, texture, stroke, stroke.radius * 1.7321f, weights.color,
+                             rows);
+    };
+    return PaintEachTarget(targets, worldPoint, settings.radius, rotation, paintOne);
 }
 
 }  // namespace wb
