@@ -41,8 +41,8 @@ void RemoteConfigMgr::LoadDefaultConfig() {
     Android_config = AndroidDefaults();
     Ios_config = IosDefaults();
     // A stored document replaces the record as a whole; one that does not parse leaves the defaults.
-    LoadStored("android_config", gameMgr.prefsMgr->AndroidConfig(), Android_config);
-    LoadStored("ios_config", gameMgr.prefsMgr->IOSConfig(), Ios_config);
+    LoadStored(gameMgr.prefsMgr->PrefAndroidConfig, gameMgr.prefsMgr->AndroidConfig(), Android_config);
+    LoadStored(gameMgr.prefsMgr->PrefIOSConfig, gameMgr.prefsMgr->IOSConfig(), Ios_config);
 }
 
 void RemoteConfigMgr::LoadStored(std::string_view key, const std::string& stored,
