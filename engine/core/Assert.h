@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <source_location>
 #include <stdexcept>
 #include <string>
@@ -33,6 +34,15 @@ inline void Expect(bool condition, std::string_view what,
                    std::source_location where = std::source_location::current()) {
     if (!condition) [[unlikely]] {
         FailExpectation(what, where);
+    }
+}
+
+/// The same with a message that is built only when the condition fails (one that names a node, say).
+template <std::invocable Message>
+inline void Expect(bool condition, Message&& message,
+                   std::source_location where = std::source_location::current()) {
+    if (!condition) [[unlikely]] {
+        FailExpectation(std::string_view(std::forward<Message>(message)()), where);
     }
 }
 

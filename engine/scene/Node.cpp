@@ -88,6 +88,10 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
     }
     Expect(parent == nullptr || !parent->IsChildOf(*this), "SetParent: the new parent lies below the node");
     Expect(parent == nullptr || parent->world_ == world_, "SetParent: the new parent is in another world");
+    Expect(parent == nullptr || !parent->destroyed_, [parent] {
+        return "SetParent: the new parent \"" + parent->name +
+               "\" was destroyed; nothing can be attached to it";
+    });
     Expect(parent != nullptr || world_ != nullptr, "SetParent: a template node cannot become a root");
     const Vec3 position = Position();
     const Quat rotation = Rotation();
@@ -135,11 +139,11 @@ bool Node::IsChildOf(const Node& ancestor) const {
 
 bool Node::ActiveInHierarchy() const {
     for (const Node* n = this; n != nullptr; n = n->parent_) {
-        if (!n->activeSelf_) {
+        if (!n->activeSelf_ || n->destroyed_) {
             return false;
         }
     }
-    return !destroyed_;
+    return true;
 }
 
 void Node::SetActive(bool active) {
@@ -241,6 +245,10 @@ Component* Node::ComponentAt(int index) const {
 }
 
 void Node::Attach(std::unique_ptr<Component> component) {
+    // A destroyed node is freed at the end of the frame: a component left on it would outlive it.
+    Expect(!destroyed_, [this] {
+        return "AddComponent: the node \"" + name + "\" was destroyed; nothing can be attached to it";
+    });
     Component& ref = *component;
     ref.node_ = this;
     components_.push_back(std::move(component));

@@ -21,6 +21,16 @@ std::vector<NodeRef> ChildRefs(const Node& node) {
 
 World::World() = default;
 
+void World::ExpectLiveParent(const Node& parent, std::string_view call) const {
+    Expect(parent.world_ == this,
+           [call] { return std::string(call) + ": the parent belongs to another world"; });
+    // A destroyed node is freed at the end of the frame, and whatever hangs below it with it.
+    Expect(!parent.destroyed_, [&] {
+        return std::string(call) + ": the parent \"" + parent.name +
+               "\" was destroyed; nothing can be attached to it";
+    });
+}
+
 World::~World() {
     // Tear down without callbacks into game code: the engine is going away.
     listeners_.clear();
@@ -29,11 +39,13 @@ World::~World() {
 }
 
 Node& World::CreateNode(std::string name, Node* parent) {
+    if (parent != nullptr) {
+        ExpectLiveParent(*parent, "CreateNode");
+    }
     auto node = std::make_unique<Node>(std::move(name));
     node->world_ = this;
     Node& ref = *node;
     if (parent != nullptr) {
-        Expect(parent->world_ == this, "CreateNode: the parent belongs to another world");
         node->parent_ = parent;
         parent->children_.push_back(std::move(node));
     } else {
@@ -80,6 +92,9 @@ Node& World::Instantiate(const Node& source, Vec3 position, Quat rotation, Node*
 
 Node& World::Instantiate(const Node& source, const Vec3* position, const Quat* rotation, Node* parent) {
     Expect(!source.destroyed_, "Instantiate: the source node was destroyed");
+    if (parent != nullptr) {
+        ExpectLiveParent(*parent, "Instantiate");
+    }
     std::vector<std::pair<const Node*, Node*>> map;
     std::unique_ptr<Node> root = CloneTree(source, map);
     {
@@ -94,7 +109,6 @@ Node& World::Instantiate(const Node& source, const Vec3* position, const Quat* r
     }
     Node& ref = *root;
     if (parent != nullptr) {
-        Expect(parent->world_ == this, "Instantiate: the parent belongs to another world");
         root->parent_ = parent;
         parent->children_.push_back(std::move(root));
     } else {

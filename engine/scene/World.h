@@ -94,6 +94,7 @@ class World {
     friend class Node;
     friend class Component;
 
+    void ExpectLiveParent(const Node& parent, std::string_view call) const;
     void Refresh(Node& node);
     void RefreshComponent(Component& component);
     void AdoptRoot(std::unique_ptr<Node> node);

@@ -1,5 +1,10 @@
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "EngineFixture.h"
 #include "LifecycleRecorder.h"
 #include "engine/scene/Template.h"
@@ -170,6 +175,36 @@ TEST_F(Lifecycle, DestroyDuringUpdateDoesNotBreakTheWalk) {
     Step();
     Step();
     EXPECT_THAT(*log, ElementsAre("v.Awake", "v.OnEnable", "v.Start", "v.OnDisable", "v.OnDestroy"));
+}
+
+TEST_F(Lifecycle, AttachingToADestroyedNodeIsRefusedAndUsedToReadFreedMemory) {
+    struct Ticker : Cloneable<Ticker, Behaviour> {
+        int updates = 0;
+        void Update() override { ++updates; }
+    };
+    Template spark("Spark");
+    spark.Root().AddComponent<LifecycleRecorder>(log, "spark");
+    Node& mover = world().CreateNode("Mover");
+    auto& ticker = mover.AddComponent<Ticker>();
+    const std::vector<std::pair<std::string, std::function<void(Node&)>>> attaches = {
+        {"AddComponent", [&](Node& dead) { Attach(dead, "added"); }},
+        {"CreateChild", [&](Node& dead) { Attach(dead.CreateChild("Child"), "child"); }},
+        {"Instantiate", [&](Node& dead) { world().Instantiate(spark.Root(), &dead); }},
+        {"SetParent", [&](Node& dead) { mover.SetParent(&dead); }},
+    };
+    for (const auto& [call, attach] : attaches) {
+        Node& dead = world().CreateNode("Dead");
+        Destroy(dead);
+        const size_t behaviours = world().BehaviourCount();
+        EXPECT_THROW(attach(dead), AssertionError) << call;
+        EXPECT_EQ(dead.ChildCount(), 0) << call;
+        EXPECT_EQ(world().BehaviourCount(), behaviours) << call;
+        const int updates = ticker.updates;
+        Step(2);  // the first frame frees the node; the second used to start what was left on it
+        EXPECT_THAT(*log, IsEmpty()) << call;
+        EXPECT_EQ(mover.Parent(), nullptr) << call;
+        EXPECT_EQ(ticker.updates, updates + 2) << call;
+    }
 }
 
 TEST_F(Lifecycle, FindReturnsActiveNodesOnly) {
