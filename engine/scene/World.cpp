@@ -17,6 +17,18 @@ std::vector<NodeRef> ChildRefs(const Node& node) {
     return refs;
 }
 
+/// Holds back every lifecycle call while it lives (the nodes are brought up to date afterwards).
+class Suspension {
+  public:
+    explicit Suspension(int& depth) : depth_(depth) { ++depth_; }
+    ~Suspension() { --depth_; }
+    Suspension(const Suspension&) = delete;
+    Suspension& operator=(const Suspension&) = delete;
+
+  private:
+    int& depth_;
+};
+
 }  // namespace
 
 World::World() = default;
@@ -90,7 +102,8 @@ Node& World::Instantiate(const Node& source, Vec3 position, Quat rotation, Node*
     return Instantiate(source, &position, &rotation, parent);
 }
 
-Node& World::Instantiate(const Node& source, const Vec3* position, const Quat* rotation, Node* parent) {
+Node& World::Instantiate(const Node& source, const Vec3* position, const Quat* rotation, Node* parent,
+                         const std::function<void(Node&)>& beforeWake) {
     Expect(!source.destroyed_, "Instantiate: the source node was destroyed");
     if (parent != nullptr) {
         ExpectLiveParent(*parent, "Instantiate");
@@ -119,6 +132,10 @@ Node& World::Instantiate(const Node& source, const Vec3* position, const Quat* r
     }
     if (rotation != nullptr) {
         ref.SetRotation(*rotation);
+    }
+    if (beforeWake) {
+        const Suspension asleep(suspend_);
+        beforeWake(ref);
     }
     Refresh(ref);
     return ref;
@@ -331,14 +348,10 @@ void World::PerformSceneLoad(const std::string& name) {
     }
     activeScene_ = name;
     const size_t firstNew = roots_.size();
-    ++suspend_;
-    try {
+    {
+        const Suspension asleep(suspend_);
         builder(*this);
-    } catch (...) {
-        --suspend_;
-        throw;
     }
-    --suspend_;
     std::vector<NodeRef> created;
     for (size_t i = firstNew; i < roots_.size(); ++i) {
         created.emplace_back(roots_[i].get());

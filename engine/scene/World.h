@@ -52,7 +52,10 @@ class World {
     /// copy's Awake/OnEnable run inside this call when the source is active.
     Node& Instantiate(const Node& source, Node* parent = nullptr);
     Node& Instantiate(const Node& source, Vec3 position, Quat rotation, Node* parent = nullptr);
-    Node& Instantiate(const Node& source, const Vec3* position, const Quat* rotation, Node* parent);
+    /// The same with the pose optional; `beforeWake` runs on the placed copy before its Awake/OnEnable (a
+    /// pool attaches its membership there, so that an instance can go back to its pool as it wakes).
+    Node& Instantiate(const Node& source, const Vec3* position, const Quat* rotation, Node* parent,
+                      const std::function<void(Node&)>& beforeWake = nullptr);
     Node& Instantiate(const Template& source) { return Instantiate(source.Root()); }
     Node& Instantiate(const Template& source, Vec3 position, Quat rotation, Node* parent = nullptr) {
         return Instantiate(source.Root(), position, rotation, parent);

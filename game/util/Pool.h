@@ -15,6 +15,8 @@ class Pool {
   public:
     Pool(TemplatePtr prefab, int initialQuantity);
 
+    /// A free instance placed at the pose and activated, or a new one. An instance that goes back to the
+    /// pool as it wakes is handed back inactive.
     Node& Spawn(Vec3 position, Quat rotation);
     void Despawn(Node& node);
 
@@ -22,6 +24,9 @@ class Pool {
     std::vector<NodeRef> inactive;
     NodeRef lastObjectActive;
     TemplatePtr prefab;
+
+  private:
+    Node& Create(Vec3 position, Quat rotation);
 };
 
 }  // namespace wb

@@ -14,30 +14,44 @@ Pool::Pool(TemplatePtr prefabTemplate, int initialQuantity) : prefab(std::move(p
 
 Node& Pool::Spawn(Vec3 position, Quat rotation) {
     Node* node = nullptr;
-    while (!inactive.empty()) {
+    while (!inactive.empty() && node == nullptr) {
         const NodeRef top = inactive.back();
         inactive.pop_back();
-        lastObjectActive = top;
-        if (Node* alive = top.Get()) {
-            node = alive;
-            break;
-        }
-        // Destroyed with its scene while it was free: skip it.
+        node = top.Get();  // one destroyed with its scene while it was free is skipped
     }
     if (node == nullptr) {
-        Node& created = Engine::Get().world.Instantiate(*prefab, position, rotation);
-        created.name = prefab->Name() + " (" + std::to_string(nextId) + ")";
-        ++nextId;
-        created.AddComponent<PoolMember>().myPool = this;
-        lastObjectActive = NodeRef(created);
-        node = &created;
-    } else if (auto* member = node->GetComponent<PoolMember>()) {
-        member->inFreeStack = false;
+        node = &Create(position, rotation);
+    } else {
+        if (auto* member = node->GetComponent<PoolMember>()) {
+            member->inFreeStack = false;
+        }
+        lastObjectActive = NodeRef(*node);
+        node->SetPosition(position);
+        node->SetRotation(rotation);
+        node->SetActive(true);
     }
-    node->SetPosition(position);
-    node->SetRotation(rotation);
-    node->SetActive(true);
+    Expect(!node->IsDestroyed(), [this] {
+        return "SimplePool::Spawn: an instance of \"" + prefab->Name() +
+               "\" was destroyed as it woke; return it with SimplePool::Despawn instead";
+    });
     return *node;
+}
+
+Node& Pool::Create(Vec3 position, Quat rotation) {
+    PoolMember* member = nullptr;
+    // The membership comes first, so that an instance that goes back as it wakes goes back here.
+    Node& created =
+        Engine::Get().world.Instantiate(prefab->Root(), &position, &rotation, nullptr, [&](Node& copy) {
+            copy.name = prefab->Name() + " (" + std::to_string(nextId) + ")";
+            ++nextId;
+            member = &copy.AddComponent<PoolMember>();
+            member->myPool = this;
+            lastObjectActive = NodeRef(copy);
+        });
+    if (!created.IsDestroyed() && !member->inFreeStack) {
+        created.SetActive(true);  // an inactive template root
+    }
+    return created;
 }
 
 void Pool::Despawn(Node& node) {

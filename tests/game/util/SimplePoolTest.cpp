@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <utility>
+
 #include "EngineFixture.h"
 #include "LifecycleRecorder.h"
 #include "game/util/AutoDeSpawn.h"
@@ -74,6 +76,41 @@ TEST_F(Pooling, ForeignNodeIsLoggedAndDestroyed) {
     SimplePool::Despawn(box);
     EXPECT_THAT(log.Lines(), ElementsAre("Object 'Box' wasn't spawned from a pool. Destroying it instead."));
     EXPECT_FALSE(ref);
+}
+
+TEST_F(Pooling, NewInstanceReturnedInItsEnableGoesBackToItsPoolAndUsedToReadFreedMemory) {
+    struct ReturnOnFirstEnable : Cloneable<ReturnOnFirstEnable, Behaviour> {
+        bool returned = false;
+        void OnEnable() override {
+            if (!std::exchange(returned, true)) {
+                SimplePool::Despawn(GetNode());
+            }
+        }
+    };
+    rocket->Root().AddComponent<ReturnOnFirstEnable>();
+    LogCapture log;
+    Node& first = SimplePool::Spawn(rocket, Vec3(1, 2, 3), kIdentity);
+    EXPECT_FALSE(first.IsDestroyed());
+    EXPECT_FALSE(first.ActiveSelf());  // back in its pool, as any instance returned in its enable step
+    EXPECT_EQ(first.name, "Rocket (1)");
+    EXPECT_EQ(SimplePool::GetLastActiveobj(rocket), nullptr);
+    EXPECT_FALSE(log.Contains("wasn't spawned from a pool"));
+    Step(2);  // the destroyed instance used to be freed here and read again
+    Node& again = SimplePool::Spawn(rocket, Vec3(4, 5, 6), kIdentity);
+    EXPECT_EQ(&again, &first);
+    EXPECT_TRUE(again.ActiveSelf());
+    EXPECT_EQ(again.Position(), Vec3(4, 5, 6));
+    EXPECT_EQ(SimplePool::GetLastActiveobj(rocket), &again);
+}
+
+TEST_F(Pooling, SpawnNeverHandsBackAnInstanceDestroyedAsItWoke) {
+    struct DestroyOnEnable : Cloneable<DestroyOnEnable, Behaviour> {
+        void OnEnable() override { Destroy(GetNode()); }
+    };
+    rocket->Root().AddComponent<DestroyOnEnable>();
+    EXPECT_THROW(SimplePool::Spawn(rocket, Vec3(0.0f), kIdentity), AssertionError);
+    Step(2);
+    EXPECT_EQ(FindNode("Rocket (1)"), nullptr);
 }
 
 TEST_F(Pooling, DestroyedFreeInstanceIsSkipped) {
