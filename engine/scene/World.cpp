@@ -272,11 +272,7 @@ void World::DestroyRecursive(Node& node) {
 }
 
 void World::DestroyAll() {
-    std::vector<NodeRef> all;
-    for (const auto& root : roots_) {
-        all.emplace_back(root.get());
-    }
-    for (const NodeRef& ref : all) {
+    for (const NodeRef& ref : RootRefs()) {
         if (Node* n = ref.Get()) {
             Destroy(*n);
         }
@@ -285,6 +281,15 @@ void World::DestroyAll() {
         graveyard_.clear();
         Compact();
     }
+}
+
+std::vector<NodeRef> World::RootRefs() const {
+    std::vector<NodeRef> refs;
+    refs.reserve(roots_.size());
+    for (const auto& root : roots_) {
+        refs.emplace_back(root.get());
+    }
+    return refs;
 }
 
 Node* World::Find(std::string_view name) const {
@@ -347,16 +352,13 @@ void World::PerformSceneLoad(const std::string& name) {
         }
     }
     activeScene_ = name;
-    const size_t firstNew = roots_.size();
     {
         const Suspension asleep(suspend_);
         builder(*this);
     }
-    std::vector<NodeRef> created;
-    for (size_t i = firstNew; i < roots_.size(); ++i) {
-        created.emplace_back(roots_[i].get());
-    }
-    for (const NodeRef& ref : created) {
+    // Every root, the survivors too: the builder may have added behaviours on or under them, or switched
+    // them on or off, and all of that waited for it.
+    for (const NodeRef& ref : RootRefs()) {
         if (Node* n = ref.Get()) {
             Refresh(*n);
         }

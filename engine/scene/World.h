@@ -107,6 +107,7 @@ class World {
     std::unique_ptr<Node> CloneTree(const Node& source, std::vector<std::pair<const Node*, Node*>>& map);
     void CopyComponents(const Node& source, Node& copy);
     void PerformSceneLoad(const std::string& name);
+    std::vector<NodeRef> RootRefs() const;
     void Compact();
 
     std::vector<std::unique_ptr<Node>> roots_;

@@ -74,6 +74,28 @@ TEST_F(Lifecycle, SceneLoadKeepsSurvivorsAndDestroysTheRest) {
                                   "drop.OnDisable", "drop.OnDestroy", "new.Awake", "new.OnEnable"));
 }
 
+TEST_F(Lifecycle, BehavioursAddedOnASurvivorWhileASceneBuildsRunAndUsedToSleepForever) {
+    Node& keep = world().CreateNode("Keep");
+    keep.DontDestroyOnLoad();
+    Node& dozing = keep.CreateChild("Dozing");
+    dozing.SetActive(false);
+    world().RegisterScene("Home", [&](World& w) {
+        Attach(keep, "on");
+        Attach(keep.CreateChild("Child"), "under");
+        Attach(w.CreateNode("New"), "new");
+        dozing.SetActive(true);
+        Attach(dozing, "dozing");
+    });
+    world().LoadScene("Home");
+    EXPECT_THAT(*log, ElementsAre("on.Awake", "on.OnEnable", "dozing.Awake", "dozing.OnEnable", "under.Awake",
+                                  "under.OnEnable", "new.Awake", "new.OnEnable"));
+    log->clear();
+    Step();
+    EXPECT_THAT(*log, ElementsAre("on.Start", "under.Start", "new.Start", "dozing.Start", "on.Update",
+                                  "under.Update", "new.Update", "dozing.Update", "on.LateUpdate",
+                                  "under.LateUpdate", "new.LateUpdate", "dozing.LateUpdate"));
+}
+
 TEST_F(Lifecycle, BehaviourEnabledMidFrameStartsNextFrame) {
     struct Spawner : Cloneable<Spawner, Behaviour> {
         std::function<void()> onUpdate;
