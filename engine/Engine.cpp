@@ -24,6 +24,8 @@ Engine::Engine(std::unique_ptr<Platform> platform) : platform_(std::move(platfor
     Expect(gEngine == nullptr, "only one Engine may exist at a time");
     Expect(platform_ != nullptr, "Engine needs a platform");
     gEngine = this;
+    Resources::SetRegistry(&resources);
+    world.SetRoutines(routines);
     world.AddListener(&routines);
     world.AddListener(&tweens);
     lastNow_ = platform_->Now();
@@ -38,6 +40,7 @@ Engine::~Engine() {
     }
     world.RemoveListener(&routines);
     world.RemoveListener(&tweens);
+    Resources::SetRegistry(nullptr);
     gEngine = nullptr;
 }
 
@@ -131,6 +134,7 @@ void Engine::Frame() {
     for (auto& callback : callbacks) {
         callback();
     }
+    resources.CompleteAsyncLoads();
     world.SetInFrame(false);
     world.EndFrame();
 }

@@ -1,19 +1,30 @@
 #include "engine/scene/Behaviour.h"
 
-#include "engine/Engine.h"
+#include "engine/routine/RoutineScheduler.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/World.h"
 
 namespace wb {
+namespace {
+
+RoutineScheduler& RoutinesOf(const Behaviour& behaviour) {
+    World* world = behaviour.GetNode().GetWorld();
+    Expect(world != nullptr, "a behaviour on a template runs no routines");
+    return world->Routines();
+}
+
+}  // namespace
 
 RoutineHandle Behaviour::StartRoutine(Routine routine) {
-    return Engine::Get().routines.Start(*this, std::move(routine));
+    return RoutinesOf(*this).Start(*this, std::move(routine));
 }
 
 void Behaviour::StopRoutine(const RoutineHandle& handle) {
-    Engine::Get().routines.Stop(handle);
+    RoutinesOf(*this).Stop(handle);
 }
 
 void Behaviour::StopAllRoutines() {
-    Engine::Get().routines.StopAll(*this);
+    RoutinesOf(*this).StopAll(*this);
 }
 
 }  // namespace wb

@@ -4,10 +4,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/Engine.h"
+#include "engine/core/Assert.h"
+#include "engine/core/Log.h"
 
 namespace wb {
 namespace {
+
+ResourceRegistry* gRegistry = nullptr;
 
 std::filesystem::path DefaultAssetsFolder() {
     if (const char* env = std::getenv("WORLDBREAKER_ASSETS"); env != nullptr && *env != '\0') {
@@ -49,6 +52,7 @@ void ResourceRegistry::RegisterText(std::string path, std::string text) {
 TemplatePtr ResourceRegistry::LoadTemplate(std::string_view path) {
     auto it = templates_.find(path);
     if (it == templates_.end()) {
+        ReportMissing("template", path, "register it in content/ or check the path");
         return nullptr;
     }
     TemplateEntry& entry = it->second;
@@ -73,33 +77,57 @@ std::optional<std::string> ResourceRegistry::LoadText(std::string_view path) con
     }
     // Only plain relative resource paths reach the file system: no absolute paths, no "..".
     const std::filesystem::path relative{std::string(path)};
-    if (path.empty() || relative.is_absolute()) {
-        return std::nullopt;
-    }
+    bool plain = !path.empty() && !relative.is_absolute();
     for (const auto& part : relative) {
-        if (part == "..") {
-            return std::nullopt;
-        }
+        plain = plain && part != "..";
+    }
+    if (!plain) {
+        ReportMissing("text", path, "a resource path is relative and stays inside the assets folder");
+        return std::nullopt;
     }
     for (const char* extension : {"", ".txt", ".csv", ".json"}) {
         if (auto text = ReadWholeFile(assetsFolder_ / (std::string(path) + extension))) {
             return text;
         }
     }
+    ReportMissing("text", path,
+                  "register it in content/, put the file in " + assetsFolder_.string() +
+                      " (as given, or with .txt, .csv or .json), or check the path");
     return std::nullopt;
 }
 
-ResourceRegistry& Resources::Registry() {
-    return Engine::Get().resources;
+std::shared_ptr<ResourceRequest<Template>> ResourceRegistry::LoadTemplateAsync(std::string_view path) {
+    auto request = std::make_shared<ResourceRequest<Template>>();
+    asyncLoads_.emplace_back(request, std::string(path));
+    return request;
 }
 
-std::shared_ptr<ResourceRequest<Template>> Resources::LoadTemplateAsync(std::string_view path) {
-    auto request = std::make_shared<ResourceRequest<Template>>();
-    Engine::Get().PostEndOfFrame([request, p = std::string(path)] {
-        request->asset = Resources::LoadTemplate(p);
+void ResourceRegistry::CompleteAsyncLoads() {
+    // A load may ask for another: that one waits for the next frame.
+    auto loads = std::move(asyncLoads_);
+    asyncLoads_.clear();
+    for (auto& [request, path] : loads) {
+        request->asset = LoadTemplate(path);
         request->isDone = true;
-    });
-    return request;
+    }
+}
+
+void ResourceRegistry::ReportMissing(std::string_view what, std::string_view path,
+                                     std::string_view fix) const {
+    std::string line = "no " + std::string(what) + " at \"" + std::string(path) + "\"";
+    if (!reportedMissing_.insert(line).second) {
+        return;
+    }
+    Log::Warning(line + ": " + std::string(fix));
+}
+
+ResourceRegistry& Resources::Registry() {
+    Expect(gRegistry != nullptr, "Resources: no engine is running, so there is no registry to load from");
+    return *gRegistry;
+}
+
+void Resources::SetRegistry(ResourceRegistry* registry) {
+    gRegistry = registry;
 }
 
 }  // namespace wb

@@ -435,6 +435,11 @@ void World::Compact() {
     hasNullBehaviours_ = false;
 }
 
+RoutineScheduler& World::Routines() const {
+    Expect(routines_ != nullptr, "World: no routine scheduler was given, so no routine can run");
+    return *routines_;
+}
+
 void World::RemoveListener(NodeLifecycleListener* listener) {
     std::erase(listeners_, listener);
 }

@@ -14,6 +14,7 @@
 
 namespace wb {
 
+class RoutineScheduler;
 class World;
 
 /// Builds the nodes of a scene. Lifecycle calls wait until the builder returns, so every behaviour of a
@@ -87,6 +88,10 @@ class World {
     void EndFrame();
     void SetInFrame(bool inFrame) { inFrame_ = inFrame; }
 
+    /// The scheduler that runs the routines of this world's behaviours (the engine gives its own).
+    void SetRoutines(RoutineScheduler& routines) { routines_ = &routines; }
+    RoutineScheduler& Routines() const;
+
     void AddListener(NodeLifecycleListener* listener) { listeners_.push_back(listener); }
     void RemoveListener(NodeLifecycleListener* listener);
 
@@ -114,6 +119,7 @@ class World {
     std::vector<Behaviour*> behaviours_;  // creation order; destroyed entries are nullptr until Compact
     std::vector<std::unique_ptr<Node>> graveyard_;
     std::vector<NodeLifecycleListener*> listeners_;
+    RoutineScheduler* routines_ = nullptr;
     std::map<std::string, SceneBuilder, std::less<>> scenes_;
     std::string activeScene_;
     std::optional<std::string> pendingScene_;
