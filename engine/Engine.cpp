@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
@@ -63,12 +64,13 @@ void Engine::DetachSystem(EngineSystem& system) {
     std::erase(systems_, &system);
 }
 
-void Engine::RunSystems(void (EngineSystem::*phase)()) {
+template <class Phase>
+void Engine::RunSystems(Phase phase) {
     // Systems may attach or detach others while they run.
     const std::vector<EngineSystem*> snapshot = systems_;
     for (EngineSystem* s : snapshot) {
         if (std::find(systems_.begin(), systems_.end(), s) != systems_.end()) {
-            (s->*phase)();
+            std::invoke(phase, *s);
         }
     }
 }
@@ -108,12 +110,7 @@ void Engine::Frame() {
         if (steps++ >= kMaxFixedStepsPerFrame) {
             continue;  // too far behind: drop the rest rather than spiral
         }
-        const std::vector<EngineSystem*> snapshot = systems_;
-        for (EngineSystem* s : snapshot) {
-            if (std::find(systems_.begin(), systems_.end(), s) != systems_.end()) {
-                s->FixedStep(static_cast<float>(fixed));
-            }
-        }
+        RunSystems([step = static_cast<float>(fixed)](EngineSystem& s) { s.FixedStep(step); });
     }
 
     world.RunStarts();

@@ -92,7 +92,9 @@ class Engine {
 
   private:
     void AdvanceClocks();
-    void RunSystems(void (EngineSystem::*phase)());
+    /// Runs `phase` (a member of EngineSystem, or a call on one) on every system attached when it begins.
+    template <class Phase>
+    void RunSystems(Phase phase);
 
     std::unique_ptr<Platform> platform_;
     std::vector<std::unique_ptr<EngineSystem>> ownedSystems_;

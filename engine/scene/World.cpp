@@ -17,13 +17,14 @@ std::vector<NodeRef> ChildRefs(const Node& node) {
     return refs;
 }
 
-/// Holds back every lifecycle call while it lives (the nodes are brought up to date afterwards).
-class Suspension {
+/// Counts a nesting level while it lives: a lifecycle hold (the nodes are brought up to date afterwards) or
+/// a walk of the behaviour list (which must not be compacted under it).
+class Nesting {
   public:
-    explicit Suspension(int& depth) : depth_(depth) { ++depth_; }
-    ~Suspension() { --depth_; }
-    Suspension(const Suspension&) = delete;
-    Suspension& operator=(const Suspension&) = delete;
+    explicit Nesting(int& depth) : depth_(depth) { ++depth_; }
+    ~Nesting() { --depth_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
 
   private:
     int& depth_;
@@ -56,6 +57,10 @@ Node& World::CreateNode(std::string name, Node* parent) {
     }
     auto node = std::make_unique<Node>(std::move(name));
     node->world_ = this;
+    return Adopt(std::move(node), parent);
+}
+
+Node& World::Adopt(std::unique_ptr<Node> node, Node* parent) {
     Node& ref = *node;
     if (parent != nullptr) {
         node->parent_ = parent;
@@ -120,13 +125,7 @@ Node& World::Instantiate(const Node& source, const Vec3* position, const Quat* r
             CopyComponents(*from, *to);
         }
     }
-    Node& ref = *root;
-    if (parent != nullptr) {
-        root->parent_ = parent;
-        parent->children_.push_back(std::move(root));
-    } else {
-        roots_.push_back(std::move(root));
-    }
+    Node& ref = Adopt(std::move(root), parent);
     if (position != nullptr) {
         ref.SetPosition(*position);
     }
@@ -134,7 +133,7 @@ Node& World::Instantiate(const Node& source, const Vec3* position, const Quat* r
         ref.SetRotation(*rotation);
     }
     if (beforeWake) {
-        const Suspension asleep(suspend_);
+        const Nesting asleep(suspend_);
         beforeWake(ref);
     }
     Refresh(ref);
@@ -353,7 +352,7 @@ void World::PerformSceneLoad(const std::string& name) {
     }
     activeScene_ = name;
     {
-        const Suspension asleep(suspend_);
+        const Nesting asleep(suspend_);
         builder(*this);
     }
     // Every root, the survivors too: the builder may have added behaviours on or under them, or switched
@@ -367,40 +366,35 @@ void World::PerformSceneLoad(const std::string& name) {
 }
 
 void World::RunStarts() {
-    ++walking_;
-    const size_t count = behaviours_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b != nullptr && b->live_ && !b->started_) {
-            b->started_ = true;
-            b->Start();
-        }
-    }
-    --walking_;
+    RunPhase(Phase::Start);
 }
 
 void World::RunUpdates() {
-    ++walking_;
-    const size_t count = behaviours_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b != nullptr && b->live_ && b->started_) {
-            b->Update();
-        }
-    }
-    --walking_;
+    RunPhase(Phase::Update);
 }
 
 void World::RunLateUpdates() {
-    ++walking_;
+    RunPhase(Phase::LateUpdate);
+}
+
+void World::RunPhase(Phase phase) {
+    // Behaviours made during the walk join the next one; destroyed ones read as nullptr until Compact.
+    const Nesting walking(walking_);
     const size_t count = behaviours_.size();
     for (size_t i = 0; i < count; ++i) {
         Behaviour* b = behaviours_[i];
-        if (b != nullptr && b->live_ && b->started_) {
-            b->LateUpdate();
+        if (b == nullptr || !b->live_) {
+            continue;
+        }
+        if (phase == Phase::Start) {
+            if (!b->started_) {
+                b->started_ = true;
+                b->Start();
+            }
+        } else if (b->started_) {
+            phase == Phase::Update ? b->Update() : b->LateUpdate();
         }
     }
-    --walking_;
 }
 
 void World::EndFrame() {

@@ -101,11 +101,14 @@ class World {
   private:
     friend class Node;
     friend class Component;
+    enum class Phase { Start, Update, LateUpdate };
 
+    void RunPhase(Phase phase);
     void ExpectLiveParent(const Node& parent, std::string_view call) const;
     void Refresh(Node& node);
     void RefreshComponent(Component& component);
-    void AdoptRoot(std::unique_ptr<Node> node);
+    /// Puts a new node at the end of `parent`'s children, or of the roots.
+    Node& Adopt(std::unique_ptr<Node> node, Node* parent);
     void Register(Component& component);
     void DisableRecursive(Node& node);
     void DestroyRecursive(Node& node);
