@@ -11,6 +11,7 @@
 #include "game/services/PrefsMgr.h"
 #include "game/ui/BaseUI.h"
 #include "game/ui/PopupMgr.h"
+#include "game/util/SimplePool.h"
 
 namespace wb {
 
@@ -158,6 +159,14 @@ nlohmann::json StateDump::Capture(Engine& engine) {
         AddNodes(*engine.world.Root(i), "", nodes);
     }
     dump["nodes"] = std::move(nodes);
+    nlohmann::json pools = nlohmann::json::object();
+    for (const SimplePool::PoolStats& pool : SimplePool::Stats()) {
+        // Pools of two templates with one name (a test's stand-ins) add up under that name.
+        nlohmann::json& entry = pools[pool.name];
+        entry["spawned"] = entry.value("spawned", 0) + pool.created - pool.free;
+        entry["free"] = entry.value("free", 0) + pool.free;
+    }
+    dump["pools"] = std::move(pools);
     for (const auto& [key, section] : Sections()) {
         dump[key] = section();
     }

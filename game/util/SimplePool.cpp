@@ -1,5 +1,7 @@
 #include "game/util/SimplePool.h"
 
+#include <algorithm>
+
 #include <string>
 
 #include "engine/Engine.h"
@@ -102,6 +104,20 @@ Node* SimplePool::GetLastActiveobj(const TemplatePtr& prefab) {
     }
     auto it = pools().find(prefab.get());
     return it == pools().end() ? nullptr : it->second->lastObjectActive.Get();
+}
+
+std::vector<SimplePool::PoolStats> SimplePool::Stats() {
+    std::vector<PoolStats> stats;
+    for (const auto& [tmpl, pool] : pools()) {
+        int free = 0;
+        for (const NodeRef& ref : pool->inactive) {
+            free += ref ? 1 : 0;
+        }
+        stats.push_back({pool->prefab->Name(), pool->nextId - 1, free});
+    }
+    std::sort(stats.begin(), stats.end(),
+              [](const PoolStats& a, const PoolStats& b) { return a.name < b.name; });
+    return stats;
 }
 
 }  // namespace wb

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/scene/Template.h"
@@ -25,6 +27,15 @@ class SimplePool {
     static void Despawn(Node& node, bool force = false);
     /// The instance handed out by the latest Spawn of the template, unless any instance went back since.
     static Node* GetLastActiveobj(const TemplatePtr& prefab);
+
+    /// One pool as the state dump reports it: its template's name, instances made, and free ones.
+    struct PoolStats {
+        std::string name;
+        int created = 0;
+        int free = 0;
+    };
+    /// Every pool, in template-name order.
+    static std::vector<PoolStats> Stats();
 
   private:
     static std::unordered_map<const Template*, std::unique_ptr<Pool>>& pools();
