@@ -214,7 +214,9 @@ TEST_F(GlGpu, FramePacingHoldsTheTargetRate) {
         engine_->Frame();
     }
     const double elapsed = engine_->GetPlatform().Now() - start;
-    EXPECT_GT(elapsed, 6.0 / 30.0 - 0.01);
+    // The cadence runs from each frame's deadline: when the first frame ended late (a busy machine), the
+    // next one catches up, so the window can be up to a period short.
+    EXPECT_GT(elapsed, 5.0 / 30.0 - 0.01);
     EXPECT_LT(elapsed, 6.0 / 30.0 + 0.15);
 }
 
