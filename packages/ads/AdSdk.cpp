@@ -208,8 +208,18 @@ void AdSdk::Show(AdFormat format, const std::string& unitId) {
     }
     unit->second = UnitState::Showing;
     showing_ = Showing{key, Now(), network.CountdownSeconds(format), false};
+    // Taps arrive in the UI's poll: what they cause is told at once.
     overlay_.Show(format, showing_->countdownSeconds,
-                  {.close = [this] { CloseFullscreenAd(); }, .click = [this] { ClickFullscreenAd(); }});
+                  {.close =
+                       [this] {
+                           CloseFullscreenAd();
+                           DeliverDue();
+                       },
+                   .click =
+                       [this] {
+                           ClickFullscreenAd();
+                           DeliverDue();
+                       }});
     const AdInfo impression = Info(format, unitId, network.Revenue(format));
     Notify(0.0, [this, format, impression] {
         if (format == AdFormat::Rewarded) {
@@ -286,6 +296,7 @@ void AdSdk::CreateBanner(const std::string& adUnitId, BannerPosition position) {
             if (it != banners_.end() && it->second.loaded) {
                 Notify(0.0,
                        [this, info = Info(AdFormat::Banner, adUnitId)] { banner.onAdClicked.Raise(info); });
+                DeliverDue();
             }
         });
         unit.view->SetHeightPixels(BannerHeightPixels());
