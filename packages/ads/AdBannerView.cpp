@@ -37,6 +37,12 @@ void AdBannerView::Build(BannerPosition position, std::function<void()> click) {
             click();
         }
     });
+    // A hairline on the edge toward the game keeps a dark banner apart from a dark scene.
+    const float inner = 1.0f - edge;
+    AdFill(AdRect(strip, "img_edge",
+                  {.anchorMin{0, inner}, .anchorMax{1, inner}, .pivot{0.5f, inner}, .size{0, 4}}),
+           {1, 1, 1, 0.16f})
+        .raycastTarget = false;
     Node& label = AdRect(strip, "txt_ad", {.anchorMin{0, 0}, .anchorMax{1, 1}});
     AdLabel(label, "Ad", 60, {0.78f, 0.8f, 0.86f, 1});
     label.SetActive(false);

@@ -82,8 +82,8 @@ void AdOverlayView::Build() {
             close();
         }
     });
-    AdLabel(AdRect(close, "txt_close", {.anchorMin{0, 0}, .anchorMax{1, 1}, .position{0, 8}}), "×", 150,
-            {1, 1, 1, 1});
+    closeLabel_ = &AdLabel(AdRect(close, "txt_close", {.anchorMin{0, 0}, .anchorMax{1, 1}, .position{0, 8}}),
+                           "×", 150, {1, 1, 1, 1});
 }
 
 void AdOverlayView::Show(AdFormat format, double countdownSeconds, Actions actions) {
@@ -104,13 +104,15 @@ void AdOverlayView::SetRemaining(double seconds) {
     }
     const bool done = seconds <= 0.0;
     close_->interactable = done;
+    // The button's tint reaches only its own node: the × says itself that it cannot be tapped yet.
+    closeLabel_->color = done ? Color(1, 1, 1, 1) : Color(1, 1, 1, 0.3f);
     if (done) {
         countdown_->text = "✓";
         hint_->text = format_ == AdFormat::Rewarded ? "Reward earned! Tap × to close" : "Tap × to close";
     } else {
         countdown_->text = std::to_string(static_cast<int>(std::ceil(seconds)));
         hint_->text = format_ == AdFormat::Rewarded ? "Watch to the end to earn your reward"
-                                                    : "You can close the ad when the countdown ends";
+                                                    : "Close when the countdown ends";
     }
 }
 

@@ -53,6 +53,7 @@ class AdOverlayView {
     ComponentRef<Text> countdown_;
     ComponentRef<Text> formatLabel_;
     ComponentRef<Text> hint_;
+    ComponentRef<Text> closeLabel_;
     ComponentRef<Image> creativeFill_;
 };
 
