@@ -27,12 +27,18 @@ bool SimulatedAdNetwork::Draw(double chance) {
     return std::uniform_real_distribution<double>(0.0, 1.0)(random_) < chance;
 }
 
+std::optional<AdErrorCode> SimulatedAdNetwork::Pop(std::deque<AdErrorCode>& script) {
+    if (script.empty()) {
+        return std::nullopt;
+    }
+    const AdErrorCode code = script.front();
+    script.pop_front();
+    return code;
+}
+
 AdErrorCode SimulatedAdNetwork::NextLoad(AdFormat format, bool networkReachable) {
-    auto& script = scriptedLoads_[Index(format)];
-    if (!script.empty()) {
-        const AdErrorCode code = script.front();
-        script.pop_front();
-        return code;
+    if (const auto scripted = Pop(scriptedLoads_[Index(format)])) {
+        return *scripted;
     }
     if (!networkReachable) {
         return AdErrorCode::NoNetwork;
@@ -41,11 +47,8 @@ AdErrorCode SimulatedAdNetwork::NextLoad(AdFormat format, bool networkReachable)
 }
 
 AdErrorCode SimulatedAdNetwork::NextShow(AdFormat format) {
-    auto& script = scriptedShows_[Index(format)];
-    if (!script.empty()) {
-        const AdErrorCode code = script.front();
-        script.pop_front();
-        return code;
+    if (const auto scripted = Pop(scriptedShows_[Index(format)])) {
+        return *scripted;
     }
     return Draw(settings.displayFailureRate) ? AdErrorCode::DisplayFailed : AdErrorCode::None;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
+#include <optional>
 #include <random>
 
 #include "packages/ads/AdTypes.h"
@@ -61,6 +62,7 @@ class SimulatedAdNetwork {
   private:
     static size_t Index(AdFormat format) { return static_cast<size_t>(format); }
     bool Draw(double chance);
+    static std::optional<AdErrorCode> Pop(std::deque<AdErrorCode>& script);
 
     std::array<std::deque<AdErrorCode>, 3> scriptedLoads_;
     std::array<std::deque<AdErrorCode>, 3> scriptedShows_;
