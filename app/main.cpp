@@ -23,6 +23,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/RenderSystem.h"
 #include "game/core/StateDump.h"
+#include "packages/ads/AdsDemo.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ constexpr std::string_view kUsage =
     "laser,\n"
     "                        R resets the planet, F11 toggles full screen, Escape quits\n"
     "  --ui-gallery          the UI gallery: panels, a scroll list, a button that shows and hides a panel\n"
+    "  --ads-demo FORMAT     put an advertisement (interstitial, rewarded, banner) of the simulated ad\n"
+    "                        network on screen at once\n"
     "  --screenshot PATH     write the last frame as PNG to PATH (needs a window; default 60 frames)\n"
     "  --size WxH            window size in pixels (default 1280x720)\n"
     "  --click X,Y@F         scripted primary click at pixel (X, Y), origin bottom-left, on frame F\n"
@@ -66,6 +69,7 @@ struct Options {
     bool sandbox = false;
     bool uiGallery = false;
     bool fullscreen = false;
+    std::optional<wb::AdFormat> adsDemo;
     long frames = -1;
     int width = 1280;
     int height = 720;
@@ -140,6 +144,12 @@ Options Parse(int argc, char** argv) {
             options.sandbox = true;
         } else if (arg == "--ui-gallery") {
             options.uiGallery = true;
+        } else if (arg == "--ads-demo") {
+            const std::string v = value();
+            options.adsDemo = wb::AdFormatByName(v);
+            if (!options.adsDemo) {
+                Fail("--ads-demo wants interstitial, rewarded or banner, got " + v);
+            }
         } else if (arg == "--fullscreen") {
             options.fullscreen = true;
         } else if (arg == "--frames") {
@@ -309,7 +319,10 @@ int main(int argc, char** argv) {
         if (options.uiGallery) {
             wb::BuildUiGallery(engine);
         }
-        if (!options.sandbox && !options.uiGallery) {
+        if (options.adsDemo) {
+            wb::StartAdsDemo(*options.adsDemo);
+        }
+        if (!options.sandbox && !options.uiGallery && !options.adsDemo) {
             wb::BuildGame(engine);
         }
         long frames = options.frames;

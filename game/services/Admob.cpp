@@ -1,0 +1,7 @@
+#include "game/services/Admob.h"
+
+namespace wb {
+
+Admob::~Admob() = default;
+
+}  // namespace wb
