@@ -29,6 +29,8 @@ void StartAdsDemo(AdFormat format) {
     settings.interstitialLoadSeconds = settings.rewardedLoadSeconds = settings.bannerLoadSeconds = 0.0;
     settings.fillRate = 1.0;
     settings.displayFailureRate = 0.0;
+    // Long enough that a screenshot taken on a slow, busy machine still finds the countdown running.
+    settings.interstitialCountdownSeconds = settings.rewardedCountdownSeconds = 30.0;
     sdk.interstitial.onAdLoaded.Subscribe(
         [&sdk](const AdInfo& info) { sdk.ShowInterstitial(info.adUnitId); });
     sdk.rewarded.onAdLoaded.Subscribe([&sdk](const AdInfo& info) { sdk.ShowRewardedAd(info.adUnitId); });
