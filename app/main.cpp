@@ -23,6 +23,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/RenderSystem.h"
 #include "game/core/StateDump.h"
+#include "packages/ads/AdSdk.h"
 #include "packages/ads/AdsDemo.h"
 
 namespace {
@@ -302,6 +303,9 @@ int main(int argc, char** argv) {
         wb::Engine engine(std::move(platform));
         if (options.seed) {
             wb::Random::InitState(*options.seed);
+            wb::AdSdk& ads = wb::AdSdk::Get();
+            ads.network.settings.seed = *options.seed;
+            ads.network.Reseed();
         }
         if (auto* headless = dynamic_cast<wb::HeadlessPlatform*>(&engine.GetPlatform())) {
             ScheduleScript(*headless, options, engine.world);

@@ -12,6 +12,7 @@
 #include "game/ui/BaseUI.h"
 #include "game/ui/PopupMgr.h"
 #include "game/util/SimplePool.h"
+#include "packages/ads/AdSdk.h"
 
 namespace wb {
 
@@ -167,6 +168,13 @@ nlohmann::json StateDump::Capture(Engine& engine) {
         entry["free"] = entry.value("free", 0) + pool.free;
     }
     dump["pools"] = std::move(pools);
+    nlohmann::json ads = nlohmann::json::array();
+    if (const AdSdk* sdk = AdSdk::Find()) {
+        for (const AdSdkCall& call : sdk->Calls()) {
+            ads.push_back({{"call", call.name}, {"format", call.format}, {"frame", call.frame}});
+        }
+    }
+    dump["ads"] = std::move(ads);
     for (const auto& [key, section] : Sections()) {
         dump[key] = section();
     }

@@ -6,6 +6,7 @@
 #include "game/core/GameMgr.h"
 #include "game/core/GeneralVariables.h"
 #include "game/services/AdsMgr.h"
+#include "game/services/Applovin.h"
 #include "game/util/TransformUltil.h"
 
 namespace wb {
@@ -78,7 +79,14 @@ void BaseUI::AlignFooterWithBanner() {
     if (footer == nullptr) {
         return;
     }
-    footer->SetAnchoredPosition(def_AnchorPos_Footer);
+    GameMgr& game = *GameMgr::instance;
+    if (game.adsMgr->CheckAdsLoaded(AdsNetwork::Applovin, AdsType::Banner, AdditionAdsType::General)) {
+        const Platform& platform = Engine::Get().GetPlatform();
+        footer->SetAnchoredPosition(FooterAboveBanner(def_AnchorPos_Footer, Applovin::GetBannerHeight(),
+                                                      platform.SafeArea().y, platform.ScreenSize().y));
+    } else {
+        footer->SetAnchoredPosition(def_AnchorPos_Footer);
+    }
 }
 
 Vec2 BaseUI::FooterAboveBanner(Vec2 authored, float bannerPixels, float safeBottomPixels,

@@ -264,6 +264,19 @@ TEST_F(Popups, TheHeaderClearsTheNotch) {
                     40.0f);
 }
 
+TEST_F(Popups, WithABannerTheFooterRisesAboveIt) {
+    // A 1000-pixel-wide phone's adaptive banner is 150 pixels high; the screen is 2500 pixels high.
+    StepSeconds(1.0);  // the network is there: the ad SDK starts and creates its banner
+    ASSERT_TRUE(
+        game().adsMgr->CheckAdsLoaded(AdsNetwork::Applovin, AdsType::Banner, AdditionAdsType::General));
+    Node* settings = popups().ShowPopup(PopupName::PopupSettting, CanvasType::CanvasPopupHome);
+    EXPECT_FLOAT_EQ(TransformUltil::FindTransformRecursive(settings, "footer")
+                        ->GetComponent<UIRect>()
+                        ->anchoredPosition()
+                        .y,
+                    195.0f);
+}
+
 TEST_F(Popups, ALaterPopupDrawsAboveAndOnlyTheLatestHidesByName) {
     Node* change = popups().ShowPopup(PopupName::PopupChangeWeapon, CanvasType::CanvasPopupHome);
     Node* first = popups().ShowPopup(PopupName::PopupSettting, CanvasType::CanvasPopupHome);

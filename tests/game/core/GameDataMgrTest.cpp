@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "EngineFixture.h"
+#include "GameManagerHost.h"
 #include "engine/core/Log.h"
 #include "game/core/GameMgr.h"
 #include "game/core/GameTypes.h"
@@ -12,16 +13,10 @@
 namespace wb {
 namespace {
 
-// A game manager that only hosts the managers a test builds by hand.
-GameMgr& ManagerHost(Node& node) {
-    GameMgr& host = node.AddComponent<GameMgr>();
-    host.buildManagersOnStart = false;
-    return host;
-}
 
 class GameDataMgrTest : public test::EngineFixture {
   protected:
-    GameMgr& gameMgr = ManagerHost(world().CreateNode("GameMgr"));
+    GameMgr& gameMgr = test::ManagerHost(world().CreateNode("GameMgr"));
 };
 
 TEST_F(GameDataMgrTest, TheShippedTablesHoldEveryPlanetAndWeaponInEnumOrder) {

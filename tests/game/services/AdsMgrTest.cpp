@@ -7,6 +7,7 @@
 
 #include "../../engine/prefs/TempDataFolder.h"
 #include "EngineFixture.h"
+#include "GameManagerHost.h"
 #include "engine/core/Log.h"
 #include "game/core/GameMgr.h"
 #include "game/core/GeneralVariables.h"
@@ -18,12 +19,6 @@
 namespace wb {
 namespace {
 
-// A game manager that only hosts the managers a test builds by hand.
-GameMgr& ManagerHost(Node& node) {
-    GameMgr& host = node.AddComponent<GameMgr>();
-    host.buildManagersOnStart = false;
-    return host;
-}
 
 HeadlessSettings Step64() {
     HeadlessSettings s;
@@ -118,7 +113,7 @@ class AdsTest : public test::EngineFixture {
 
     test::TempDataFolder folder;
     Node& node = world().CreateNode("GameMgr");
-    GameMgr& gameMgr = ManagerHost(node);
+    GameMgr& gameMgr = test::ManagerHost(node);
 };
 
 TEST_F(AdsTest, TheStartLoadsBothFullScreenFormatsAndCreatesTheBannerWithoutLoggingIds) {

@@ -9,6 +9,7 @@
 #include "../../engine/net/LoopbackServers.h"
 #include "../../engine/prefs/TempDataFolder.h"
 #include "EngineFixture.h"
+#include "GameManagerHost.h"
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
 #include "engine/prefs/PreferenceStore.h"
@@ -19,12 +20,6 @@
 namespace wb {
 namespace {
 
-// A game manager that only hosts the managers a test builds by hand.
-GameMgr& ManagerHost(Node& node) {
-    GameMgr& host = node.AddComponent<GameMgr>();
-    host.buildManagersOnStart = false;
-    return host;
-}
 
 using namespace std::chrono_literals;
 
@@ -57,7 +52,7 @@ class ServicesTest : public test::EngineFixture {
     test::TempDataFolder folder;
     test::LoopbackHttpServer server;
     Node& node = world().CreateNode("GameMgr");
-    GameMgr& gameMgr = ManagerHost(node);
+    GameMgr& gameMgr = test::ManagerHost(node);
     RemoteConfigMgr& remote() { return *gameMgr.remoteConfigMgr; }
     PrefsMgr& prefs() { return *gameMgr.prefsMgr; }
 };
