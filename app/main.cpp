@@ -312,7 +312,8 @@ int main(int argc, char** argv) {
         } else if (auto* window = dynamic_cast<wb::SdlPlatform*>(&engine.GetPlatform())) {
             ScheduleScript(*window, options, engine.world);
         }
-        auto& renderer = engine.AddSystem<wb::RenderSystem>(!options.headless);
+        auto& renderer =
+            engine.AddSystem<wb::RenderSystem>(engine.GetRenderWorld(), engine.time, !options.headless);
         if (!options.headless && (!options.screenshot.empty() || options.frames >= 0)) {
             // Scripted window runs pace themselves (vsync is off) so frame counts mean the same time.
             engine.time.targetFrameRate = 60;

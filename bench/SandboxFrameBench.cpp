@@ -46,7 +46,7 @@ void BM_SandboxFrameCpu(benchmark::State& state) {
     state.SetLabel(static_cast<SdlPlatform&>(engine->GetPlatform()).VideoDriver());
     Log::SetQuiet(true);
     Random::InitState(3);
-    auto& renderer = engine->AddSystem<RenderSystem>(true);
+    auto& renderer = engine->AddSystem<RenderSystem>(engine->GetRenderWorld(), engine->time, true);
     BuildSandbox(*engine);
     engine->Frame();
 

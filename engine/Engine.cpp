@@ -3,12 +3,19 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
+#include "engine/net/HttpClient.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/ui/EventSystem.h"
 
 namespace wb {
 namespace {
 
+// Not a Singleton<Engine>: the engine lets go of Engine::Find() before its members go, so that a component
+// torn down with them never finds a half-destroyed engine.
 Engine* gEngine = nullptr;
 constexpr int kMaxFixedStepsPerFrame = 10;
 
@@ -24,12 +31,20 @@ InputState& Input() {
 Engine::Engine(std::unique_ptr<Platform> platform) : platform_(std::move(platform)) {
     Expect(gEngine == nullptr, "only one Engine may exist at a time");
     Expect(platform_ != nullptr, "Engine needs a platform");
-    gEngine = this;
-    Resources::SetRegistry(&resources);
     world.SetRoutines(routines);
     world.AddListener(&routines);
     world.AddListener(&tweens);
     lastNow_ = platform_->Now();
+    // The engine's own systems, each with what it needs; components and game code reach them as
+    // PhysicsWorld::Get(), EventSystem::Get(), ...
+    renderWorld_ = std::make_unique<RenderWorld>(*platform_);
+    AddSystem<PhysicsWorld>();
+    AddSystem<EventSystem>(*renderWorld_, *platform_, input, time);
+    AddSystem<AudioSystem>(time, !platform_->IsHeadless());
+    AddSystem<HttpClient>();
+    // Last: an engine that failed to start is never found, nor are its resources.
+    Resources::SetRegistry(&resources);
+    gEngine = this;
 }
 
 Engine::~Engine() {
@@ -50,7 +65,7 @@ Engine& Engine::Get() {
     return *gEngine;
 }
 
-Engine* Engine::TryGet() {
+Engine* Engine::Find() {
     return gEngine;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/EngineSystem.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
 #include "engine/routine/RoutineScheduler.h"
@@ -15,19 +16,7 @@
 
 namespace wb {
 
-/// A part of the engine or a package that takes part in the frame beside the behaviours.
-class EngineSystem {
-  public:
-    virtual ~EngineSystem() = default;
-    /// One fixed physics step of game time.
-    virtual void FixedStep(float) {}
-    /// After the timers: deliver completions (HTTP, ad notifications) on the main thread.
-    virtual void Poll() {}
-    /// Deferred work of the frame: re-mesh dirty voxel chunks, upload painted texture regions.
-    virtual void Flush() {}
-    /// Draw the frame (only when there is a window).
-    virtual void Render() {}
-};
+class RenderWorld;
 
 /// The engine: platform, clocks, input, the world, routines, tweens, real-time timers and systems, and
 /// the frame loop that drives them in this order:
@@ -37,7 +26,9 @@ class EngineSystem {
 ///   4. real-time timers, then system polls (HTTP completions)
 ///   5. system flushes (voxel meshing, texture uploads)
 ///   6. render and present, then routines waiting for the end of the frame; then a pending scene load
-/// Only one engine exists at a time; Engine::Get() reaches it.
+/// It makes the engine's own systems when it starts (physics, UI events, audio, HTTP) and hands each the
+/// clocks, input or platform it needs; the modules below reach them without knowing the engine.
+/// Only one engine exists at a time; Engine::Get() reaches it from the game's code.
 class Engine {
   public:
     explicit Engine(std::unique_ptr<Platform> platform);
@@ -45,8 +36,10 @@ class Engine {
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
+    /// The running engine (there must be one).
     static Engine& Get();
-    static Engine* TryGet();
+    /// The running engine, or nullptr when none runs.
+    static Engine* Find();
 
     /// Runs one whole frame. Exceptions from game code (a routine, a callback) leave through here.
     void Frame();
@@ -56,6 +49,8 @@ class Engine {
     void RequestQuit() { quit_ = true; }
 
     Platform& GetPlatform() { return *platform_; }
+    /// The enabled render components and the screen, for the renderer the app adds.
+    RenderWorld& GetRenderWorld() { return *renderWorld_; }
 
     /// A system owned by the engine.
     template <class T, class... Args>
@@ -97,6 +92,8 @@ class Engine {
     void RunSystems(Phase phase);
 
     std::unique_ptr<Platform> platform_;
+    // Before the systems: they unregister from it when they go.
+    std::unique_ptr<RenderWorld> renderWorld_;
     std::vector<std::unique_ptr<EngineSystem>> ownedSystems_;
     std::vector<EngineSystem*> systems_;
     std::vector<std::function<void()>> endOfFrame_;

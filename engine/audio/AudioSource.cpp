@@ -13,7 +13,7 @@ void AudioSource::Play() {
 
 void AudioSource::Stop() {
     if (playing_) {
-        if (AudioSystem* system = AudioSystem::TryGet()) {
+        if (AudioSystem* system = AudioSystem::Find()) {
             system->StopVoice(*this);
         }
     }
@@ -29,7 +29,7 @@ void AudioSource::OnEnable() {
 
 void AudioSource::OnDisable() {
     Stop();
-    if (AudioSystem* system = AudioSystem::TryGet()) {
+    if (AudioSystem* system = AudioSystem::Find()) {
         system->Unregister(*this);
     }
 }

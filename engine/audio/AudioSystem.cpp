@@ -7,6 +7,8 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/time/Time.h"
 
 namespace wb {
 
@@ -198,20 +200,7 @@ void VoiceMixer::Mix(float* out, int frames) {
 
 // --- AudioSystem (game thread) ---
 
-AudioSystem& AudioSystem::Get() {
-    Engine& engine = Engine::Get();
-    if (auto* system = engine.FindSystem<AudioSystem>()) {
-        return *system;
-    }
-    return engine.AddSystem<AudioSystem>(!engine.GetPlatform().IsHeadless());
-}
-
-AudioSystem* AudioSystem::TryGet() {
-    Engine* engine = Engine::TryGet();
-    return engine == nullptr ? nullptr : engine->FindSystem<AudioSystem>();
-}
-
-AudioSystem::AudioSystem(bool openDevice) {
+AudioSystem::AudioSystem(const TimeState& time, bool openDevice) : time_(time) {
     if (!openDevice) {
         return;
     }
@@ -334,7 +323,7 @@ void AudioSystem::Poll() {
         }
     }
     if (UsingNullDevice() && followFrames) {
-        pendingFrames_ += static_cast<double>(Time().unscaledDeltaTime) * kSampleRate;
+        pendingFrames_ += static_cast<double>(time_.unscaledDeltaTime) * kSampleRate;
         const auto frames = static_cast<int>(pendingFrames_);
         pendingFrames_ -= frames;
         if (frames > 0) {

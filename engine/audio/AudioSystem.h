@@ -5,14 +5,16 @@
 #include <span>
 #include <vector>
 
-#include "engine/Engine.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/SpscQueue.h"
+#include "engine/core/EngineSystem.h"
+#include "engine/core/Singleton.h"
 
 namespace wb {
 
 class AudioSource;
+struct TimeState;
 
 /// The voices that are playing and the code that mixes them. The game thread sends commands; the
 /// mixing thread (the SDL audio callback, or the caller of a null device's render) owns the voices.
@@ -75,20 +77,15 @@ class VoiceMixer {
 /// Audio for the running engine: the output device, the mixer of every playing AudioSource, and the
 /// engine's mixer asset registry. With a window it opens the SDL audio device and mixes in its
 /// callback; headless (or when no device opens) it uses a null device that mixes nothing by itself
-/// unless asked to follow the frames, and renders mixed samples on request.
-class AudioSystem final : public EngineSystem {
+/// unless asked to follow the frames (on the unscaled clock of `time`), and renders mixed samples on
+/// request. The engine makes one: AudioSystem::Get() is it, Find() is nullptr without an engine.
+class AudioSystem final : public EngineSystem, public Singleton<AudioSystem> {
   public:
     static constexpr int kSampleRate = 48000;
     static constexpr int kChannels = 2;
 
-    /// The running engine's audio, created on first use.
-    static AudioSystem& Get();
-    static AudioSystem* TryGet();
-
-    explicit AudioSystem(bool openDevice);
+    AudioSystem(const TimeState& time, bool openDevice);
     ~AudioSystem() override;
-    AudioSystem(const AudioSystem&) = delete;
-    AudioSystem& operator=(const AudioSystem&) = delete;
 
     bool UsingNullDevice() const { return device_ == 0; }
     /// Null device: whether each frame consumes its real time of audio (as a device would), so that
@@ -111,6 +108,7 @@ class AudioSystem final : public EngineSystem {
     static void Callback(void* self, uint8_t* stream, int bytes);
     void DrainNotices();
 
+    const TimeState& time_;
     VoiceMixer mixer_{kSampleRate};
     uint32_t device_ = 0;
     uint32_t nextVoice_ = 1;

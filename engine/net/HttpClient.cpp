@@ -61,14 +61,6 @@ HttpClient::~HttpClient() {
     curl_multi_cleanup(Multi(multi_));
 }
 
-HttpClient& HttpClient::Instance() {
-    Engine& engine = Engine::Get();
-    if (HttpClient* client = engine.FindSystem<HttpClient>()) {
-        return *client;
-    }
-    return engine.AddSystem<HttpClient>();
-}
-
 size_t HttpClient::OnBody(char* data, size_t size, size_t count, void* userdata) {
     auto& request = *static_cast<Request*>(userdata);
     const size_t bytes = size * count;

@@ -8,7 +8,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/Engine.h"
+#include "engine/core/EngineSystem.h"
+#include "engine/core/Singleton.h"
 
 namespace wb {
 
@@ -51,8 +52,9 @@ struct HttpResponse {
 /// HTTP and HTTPS GET requests over libcurl's multi interface. Nothing blocks: transfers advance in Poll,
 /// once per frame, and every completion callback runs there, on the main thread. Only http and https URLs
 /// are fetched; redirects are followed among them, except that an https request never follows one to
-/// plain http (it fails as a connection error).
-class HttpClient : public EngineSystem {
+/// plain http (it fails as a connection error). The engine makes one: HttpClient::Get() is it, Find() is
+/// nullptr without an engine.
+class HttpClient : public EngineSystem, public Singleton<HttpClient> {
   public:
     using Callback = std::function<void(const HttpResponse&)>;
     using RequestId = uint64_t;
@@ -62,8 +64,8 @@ class HttpClient : public EngineSystem {
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    /// The running engine's client, added to the engine on first use.
-    static HttpClient& Instance();
+    // The request below would hide the running client's Get().
+    using Singleton<HttpClient>::Get;
 
     /// Starts a GET of `url`. `callback` (may be empty) runs exactly once, in a later poll, unless the
     /// request is cancelled or the client goes away first.

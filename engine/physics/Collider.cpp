@@ -68,14 +68,14 @@ int Collider::Layer() const {
 
 void Collider::OnEnable() {
     // A world without an engine (a bare scene-graph test) has no physics to take part in.
-    if (PhysicsWorld::TryCurrent() != nullptr || Engine::TryGet() != nullptr) {
-        Physics().Register(*this);
+    if (PhysicsWorld* world = PhysicsWorld::Find()) {
+        world->Register(*this);
     }
 }
 
 void Collider::OnDisable() {
     // The engine may be tearing down, with the physics world already gone.
-    if (PhysicsWorld* world = PhysicsWorld::TryCurrent()) {
+    if (PhysicsWorld* world = PhysicsWorld::Find()) {
         world->Unregister(*this);
     }
 }

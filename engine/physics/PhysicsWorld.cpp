@@ -14,8 +14,6 @@ using physics::WorldShape;
 
 namespace {
 
-PhysicsWorld* gCurrent = nullptr;
-
 enum class Motion { Static, Kinematic, Dynamic };
 
 uint64_t PairKey(uint32_t a, uint32_t b) {
@@ -199,26 +197,11 @@ struct PhysicsWorld::BodyMotion {
     std::vector<int> entries;
 };
 
-PhysicsWorld::PhysicsWorld() {
-    Expect(gCurrent == nullptr, "only one PhysicsWorld may exist at a time");
-    gCurrent = this;
-}
-
-PhysicsWorld::~PhysicsWorld() {
-    if (gCurrent == this) {
-        gCurrent = nullptr;
-    }
-}
-
-PhysicsWorld* PhysicsWorld::TryCurrent() {
-    return gCurrent;
-}
+PhysicsWorld::PhysicsWorld() = default;
+PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld& Physics() {
-    if (gCurrent != nullptr) {
-        return *gCurrent;
-    }
-    return Engine::Get().AddSystem<PhysicsWorld>();
+    return PhysicsWorld::Get();
 }
 
 void PhysicsWorld::Register(Collider& collider) {

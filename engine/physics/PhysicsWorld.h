@@ -6,7 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/Engine.h"
+#include "engine/core/EngineSystem.h"
+#include "engine/core/Singleton.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/FieldCollider.h"
@@ -40,17 +41,13 @@ struct PhysicsSettings {
 /// are delivered in the order they happened, to the behaviours on the collider's node and on its body's node.
 /// A callback that deactivates or destroys its node ends that node's events for the step.
 ///
-/// Colliders and bodies register themselves while enabled; the world is made on first use (Physics()),
-/// as a system the engine owns and steps.
-class PhysicsWorld : public EngineSystem {
+/// Colliders and bodies register themselves while enabled; the engine makes the world when it starts, as
+/// a system it owns and steps.
+/// PhysicsWorld::Get() is the running engine's world; Find() is nullptr without an engine.
+class PhysicsWorld : public EngineSystem, public Singleton<PhysicsWorld> {
   public:
     PhysicsWorld();
     ~PhysicsWorld() override;
-    PhysicsWorld(const PhysicsWorld&) = delete;
-    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
-
-    /// The physics world of the running engine, or nullptr if none was made yet.
-    static PhysicsWorld* TryCurrent();
 
     void FixedStep(float dt) override;
 
@@ -124,7 +121,7 @@ class PhysicsWorld : public EngineSystem {
     std::array<FieldQueries, 2> fieldQueries_;  // [0] this step's, [1] the last step's
 };
 
-/// The physics world of the running engine (made on first use).
+/// The physics world of the running engine (PhysicsWorld::Get()).
 PhysicsWorld& Physics();
 
 /// `Physics().Raycast(...)`.

@@ -29,8 +29,9 @@ Vec3 Rigidbody::Position() const {
 
 void Rigidbody::OnEnable() {
     ++liveChanges_;
-    if (PhysicsWorld::TryCurrent() != nullptr || Engine::TryGet() != nullptr) {
-        Physics().Register(*this);
+    // A world without an engine (a bare scene-graph test) has no physics to take part in.
+    if (PhysicsWorld* world = PhysicsWorld::Find()) {
+        world->Register(*this);
     }
 }
 
@@ -40,7 +41,7 @@ void Rigidbody::OnDisable() {
     angularVelocity = Vec3{0.0f};
     accumulatedAcceleration_ = Vec3{0.0f};
     accumulatedVelocityChange_ = Vec3{0.0f};
-    if (PhysicsWorld* world = PhysicsWorld::TryCurrent()) {
+    if (PhysicsWorld* world = PhysicsWorld::Find()) {
         world->Unregister(*this);
     }
 }

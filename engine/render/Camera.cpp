@@ -2,15 +2,18 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/Engine.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/scene/Node.h"
 
 namespace wb {
 
 Camera* Camera::main() {
+    const RenderWorld* world = RenderWorld::Find();
+    if (world == nullptr) {
+        return nullptr;
+    }
     Camera* first = nullptr;
-    for (Camera* camera : RenderWorld::Get().cameras) {
+    for (Camera* camera : world->cameras) {
         if (camera->GetNode().tag == "MainCamera") {
             return camera;
         }
@@ -25,16 +28,16 @@ int Camera::PixelWidth() const {
     if (targetTexture) {
         return targetTexture->Width();
     }
-    Engine* engine = Engine::TryGet();
-    return engine != nullptr ? static_cast<int>(engine->GetPlatform().ScreenSize().x) : 1;
+    const RenderWorld* world = RenderWorld::Find();
+    return world != nullptr ? static_cast<int>(world->ScreenSize().x) : 1;
 }
 
 int Camera::PixelHeight() const {
     if (targetTexture) {
         return targetTexture->Height();
     }
-    Engine* engine = Engine::TryGet();
-    return engine != nullptr ? static_cast<int>(engine->GetPlatform().ScreenSize().y) : 1;
+    const RenderWorld* world = RenderWorld::Find();
+    return world != nullptr ? static_cast<int>(world->ScreenSize().y) : 1;
 }
 
 float Camera::Aspect() const {
@@ -82,10 +85,10 @@ Ray Camera::ScreenPointToRay(Vec2 screen) const {
 }
 
 void Camera::OnEnable() {
-    RenderWorld::Get().Add(RenderWorld::Get().cameras, this);
+    RenderWorld::Add(RenderWorld::Get().cameras, this);
 }
 void Camera::OnDisable() {
-    RenderWorld::Get().Remove(RenderWorld::Get().cameras, this);
+    RenderWorld::Remove(RenderWorld::Get().cameras, this);
 }
 
 }  // namespace wb

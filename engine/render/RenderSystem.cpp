@@ -11,7 +11,7 @@
 #include "engine/render/TrailRenderer.h"
 #include "engine/render/gl/GlDevice.h"
 #include "engine/scene/Node.h"
-#include "engine/ui/EventSystem.h"
+#include "engine/time/Time.h"
 
 namespace wb {
 namespace {
@@ -69,7 +69,8 @@ struct BatchData {
 
 }  // namespace
 
-RenderSystem::RenderSystem(bool withGpu) {
+RenderSystem::RenderSystem(RenderWorld& world, const TimeState& time, bool withGpu)
+    : world_(world), time_(time) {
     if (withGpu) {
         device_ = std::make_unique<GlDevice>();
     }
@@ -97,7 +98,7 @@ void RenderSystem::SetSubmitDraws(bool submit) {
 }
 
 void RenderSystem::Advance(float dt, double now) {
-    RenderWorld& world = RenderWorld::Get();
+    RenderWorld& world = world_;
     const auto systems = world.particleSystems;
     int particles = 0;
     for (ParticleSystem* system : systems) {
@@ -112,15 +113,15 @@ void RenderSystem::Advance(float dt, double now) {
 }
 
 void RenderSystem::Render() {
-    RenderWorld& world = RenderWorld::Get();
+    RenderWorld& world = world_;
     world.RunBeforeRender();
-    Advance(Time().deltaTime, Time().time);
+    Advance(time_.deltaTime, time_.time);
     if (!device_) {
         return;
     }
     device_->BeginFrame();
     device_->ResetStats();
-    const Vec2 screen = Engine::Get().GetPlatform().ScreenSize();
+    const Vec2 screen = world_.ScreenSize();
     const int width = static_cast<int>(screen.x);
     const int height = static_cast<int>(screen.y);
     std::vector<Camera*> cameras = world.cameras;
@@ -139,7 +140,7 @@ void RenderSystem::Render() {
         device_->Clear(true, true, Color(0.0f, 0.0f, 0.0f, 1.0f));
     }
     device_->BindTarget(nullptr, width, height);
-    DrawUiOverlay(width, height);  // the UI draws over the 3D scene
+    world.DrawOverlays(width, height);  // the UI draws over the 3D scene
     if (screenshotRequested_) {
         screenshotRequested_ = false;
         device_->BindTarget(nullptr, width, height);
@@ -165,7 +166,7 @@ void RenderSystem::DrawCamera(Camera& camera, int windowWidth, int windowHeight)
         frame.lightColor = Color(0.0f);
     }
     frame.ambient = RenderSettings::ambientLight;
-    frame.time = static_cast<float>(Time().time);
+    frame.time = static_cast<float>(time_.time);
 
     device_->BindTarget(camera.targetTexture.get(), windowWidth, windowHeight);
     switch (camera.clearFlags) {
@@ -192,7 +193,7 @@ void RenderSystem::DrawCamera(Camera& camera, int windowWidth, int windowHeight)
     };
     std::vector<Item> opaque;
     std::vector<Item> transparent;
-    for (const MeshRenderer* renderer : RenderWorld::Get().meshRenderers) {
+    for (const MeshRenderer* renderer : world_.meshRenderers) {
         const Mesh* mesh = renderer->DrawnMesh();
         if (mesh == nullptr || !renderer->material || !InMask(renderer->GetNode(), camera.cullingMask)) {
             continue;
@@ -246,7 +247,7 @@ void RenderSystem::DrawBatches(const FrameUniforms& frame, Vec3 cameraPos, Vec3 
         groups.emplace_back(material, BatchData{});
         return groups.back().second;
     };
-    RenderWorld& world = RenderWorld::Get();
+    RenderWorld& world = world_;
     for (const LineRenderer* line : world.lineRenderers) {
         if (!line->material || line->PositionCount() < 2 || !InMask(line->GetNode(), mask)) {
             continue;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
+#include "engine/core/EngineSystem.h"
 #include "engine/render/Material.h"
 
 namespace wb {
@@ -13,7 +13,9 @@ namespace wb {
 class GlDevice;
 class Mesh;
 class Camera;
+class RenderWorld;
 struct FrameUniforms;
+struct TimeState;
 
 struct RenderStats {
     int drawCalls = 0;
@@ -28,8 +30,9 @@ struct RenderStats {
 /// Headless (no GL context) nothing is drawn; components remain plain data.
 class RenderSystem : public EngineSystem {
   public:
-    /// With `withGpu` the current GL context is used (the SDL platform made it current).
-    explicit RenderSystem(bool withGpu);
+    /// Draws the running engine's render world on its clocks. With `withGpu` the current GL context is
+    /// used (the SDL platform made it current).
+    RenderSystem(RenderWorld& world, const TimeState& time, bool withGpu);
     ~RenderSystem() override;
 
     void Render() override;
@@ -59,6 +62,8 @@ class RenderSystem : public EngineSystem {
                      uint32_t mask, bool transparentPass);
     Mesh& BatchMesh(const Material* material);
 
+    RenderWorld& world_;
+    const TimeState& time_;
     std::unique_ptr<GlDevice> device_;
     RenderStats stats_;
     std::map<const Material*, std::unique_ptr<Mesh>> batches_;

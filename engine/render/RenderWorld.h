@@ -4,6 +4,9 @@
 #include <functional>
 #include <vector>
 
+#include "engine/core/Math.h"
+#include "engine/core/Singleton.h"
+
 namespace wb {
 
 class Camera;
@@ -12,12 +15,18 @@ class MeshRenderer;
 class LineRenderer;
 class TrailRenderer;
 class ParticleSystem;
+class Platform;
 
-/// The render components that are enabled right now. Components add themselves in OnEnable and
-/// remove themselves in OnDisable; the renderer walks these lists (headless nobody does).
-class RenderWorld {
+/// The render components that are enabled right now, and the screen they draw to. Components add
+/// themselves in OnEnable and remove themselves in OnDisable; the renderer walks these lists (headless
+/// nobody does). The engine makes one when it starts: RenderWorld::Get() is it, Find() is nullptr without
+/// an engine.
+class RenderWorld : public Singleton<RenderWorld> {
   public:
-    static RenderWorld& Get();
+    explicit RenderWorld(const Platform& platform);
+
+    /// The window's size in pixels (headless: the size the platform pretends to have).
+    Vec2 ScreenSize() const;
 
     std::vector<Camera*> cameras;
     std::vector<Light*> lights;
@@ -43,12 +52,21 @@ class RenderWorld {
     void RemoveBeforeRender(int id);
     void RunBeforeRender();
 
+    /// What draws over the 3D scene (the UI), with the window's framebuffer bound and its size in pixels.
+    /// Returns an id for RemoveOverlay.
+    int AddOverlay(std::function<void(int width, int height)> draw);
+    void RemoveOverlay(int id);
+    void DrawOverlays(int width, int height);
+
   private:
+    template <class Callback>
     struct Hook {
         int id;
-        std::function<void()> callback;
+        Callback callback;
     };
-    std::vector<Hook> beforeRender_;
+    const Platform& platform_;
+    std::vector<Hook<std::function<void()>>> beforeRender_;
+    std::vector<Hook<std::function<void(int, int)>>> overlays_;
     int nextHook_ = 1;
 };
 

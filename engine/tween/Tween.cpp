@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Engine.h"
 #include "engine/scene/Node.h"
+#include "engine/time/Time.h"
 #include "engine/tween/TweenManager.h"
 
 namespace wb {
@@ -47,6 +47,14 @@ namespace {
 
 constexpr double kEpsilon = 1e-6;
 
+/// One step of an incremental loop: the next loop starts where this one ended and covers the same change.
+template <class T>
+void ContinueFromEnd(T& from, T& to) {
+    const T change = to - from;
+    from = to;
+    to += change;
+}
+
 class MoveCore final : public TweenCore {
   public:
     MoveCore(Vec3 to, bool local) : to_(to), local_(local) {}
@@ -60,11 +68,7 @@ class MoveCore final : public TweenCore {
             node->SetPosition(p);
         }
     }
-    void NextIncrementalLoop() override {
-        const Vec3 delta = to_ - from_;
-        from_ = to_;
-        to_ += delta;
-    }
+    void NextIncrementalLoop() override { ContinueFromEnd(from_, to_); }
 
   private:
     Vec3 from_{0.0f};
@@ -78,11 +82,7 @@ class ScaleCore final : public TweenCore {
     void Startup(Node* node) override { from_ = node->localScale; }
     float Distance() const override { return glm::length(to_ - from_); }
     void Apply(Node* node, float t) override { node->localScale = Lerp(from_, to_, t); }
-    void NextIncrementalLoop() override {
-        const Vec3 delta = to_ - from_;
-        from_ = to_;
-        to_ += delta;
-    }
+    void NextIncrementalLoop() override { ContinueFromEnd(from_, to_); }
 
   private:
     Vec3 from_{1.0f};
@@ -143,12 +143,9 @@ class RotateCore final : public TweenCore {
                 end_ = glm::normalize(end_ * delta);
                 break;
             }
-            case RotateMode::FastBeyond360: {
-                const Vec3 delta = euler_ - startEuler_;
-                startEuler_ = euler_;
-                euler_ += delta;
+            case RotateMode::FastBeyond360:
+                ContinueFromEnd(startEuler_, euler_);
                 break;
-            }
             case RotateMode::LocalAxisAdd:
                 start_ = glm::normalize(start_ * Euler(euler_));
                 break;
@@ -177,11 +174,7 @@ class FloatCore final : public TweenCore {
             setter_(Lerp(from_, to_, t));
         }
     }
-    void NextIncrementalLoop() override {
-        const float delta = to_ - from_;
-        from_ = to_;
-        to_ += delta;
-    }
+    void NextIncrementalLoop() override { ContinueFromEnd(from_, to_); }
 
   private:
     float from_;
@@ -234,14 +227,12 @@ class PathCore final : public TweenCore {
 };
 
 TweenHandle AddTween(Node* node, std::unique_ptr<TweenCore> core, float duration) {
-    Engine& engine = Engine::Get();
     auto state = std::make_shared<TweenState>();
     state->target = NodeRef(node);
     state->hasTarget = node != nullptr;
     state->core = std::move(core);
     state->durationArgument = duration;
-    state->createdFrame = engine.time.frameCount;
-    return engine.tweens.Add(std::move(state));
+    return TweenManager::Get().Add(std::move(state));
 }
 
 }  // namespace
@@ -372,10 +363,10 @@ TweenHandle Path(Node& node, std::vector<Vec3> points, float duration, PathOptio
     return AddTween(&node, std::make_unique<PathCore>(std::move(points), options), duration);
 }
 int Kill(Node& node, bool complete) {
-    return Engine::Get().tweens.Kill(node, complete);
+    return TweenManager::Get().Kill(node, complete);
 }
 int Count(const Node& node) {
-    return Engine::Get().tweens.Count(node);
+    return TweenManager::Get().Count(node);
 }
 
 }  // namespace tween
@@ -383,6 +374,7 @@ int Count(const Node& node) {
 // ---------------------------------------------------------------- manager
 
 TweenHandle TweenManager::Add(std::shared_ptr<TweenState> state) {
+    state->createdFrame = time_.frameCount;
     TweenHandle handle{std::weak_ptr<TweenState>(state)};
     tweens_.push_back(std::move(state));
     return handle;

@@ -1,6 +1,5 @@
 #include "engine/ui/Canvas.h"
 
-#include "engine/Engine.h"
 #include "engine/ui/EventSystem.h"
 
 namespace wb {
@@ -10,24 +9,24 @@ void Canvas::OnEnable() {
 }
 
 void Canvas::OnDisable() {
-    if (EventSystem* system = EventSystem::TryGet()) {
+    if (EventSystem* system = EventSystem::Find()) {
         system->Unregister(*this);
     }
 }
 
 float Canvas::ScaleFactor() const {
-    const Vec2 screen = Engine::Get().GetPlatform().ScreenSize();
+    const Vec2 screen = EventSystem::Get().ScreenSize();
     return referenceHeight > 0.0f ? screen.y / referenceHeight : 1.0f;
 }
 
 Vec2 Canvas::SizeUnits() const {
-    const Vec2 screen = Engine::Get().GetPlatform().ScreenSize();
+    const Vec2 screen = EventSystem::Get().ScreenSize();
     const float scale = ScaleFactor();
     return scale > 0.0f ? screen / scale : Vec2(0.0f);
 }
 
 UiRectF Canvas::SafeAreaUnits() const {
-    const PixelRect safe = Engine::Get().GetPlatform().SafeArea();
+    const PixelRect safe = EventSystem::Get().SafeArea();
     const float scale = ScaleFactor();
     if (scale <= 0.0f) {
         return {};

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/input/Input.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/time/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -65,8 +68,15 @@ bool HasCanvasAbove(const Node& node) {
 
 }  // namespace
 
-EventSystem::EventSystem() = default;
-EventSystem::~EventSystem() = default;
+EventSystem::EventSystem(RenderWorld& render, const Platform& platform, const InputState& input,
+                         const TimeState& time)
+    : render_(render), platform_(platform), input_(input), time_(time) {
+    overlay_ = render_.AddOverlay([this](int width, int height) { DrawOverlay(width, height); });
+}
+
+EventSystem::~EventSystem() {
+    render_.RemoveOverlay(overlay_);
+}
 
 int EventSystem::DrawOverlay(int width, int height) {
     const UiDrawList& list = BuildDrawList();
@@ -80,39 +90,21 @@ int EventSystem::DrawOverlay(int width, int height) {
     return gl_->DrawCalls();
 }
 
-int DrawUiOverlay(int width, int height) {
-    EventSystem* system = EventSystem::TryGet();
-    return system == nullptr ? 0 : system->DrawOverlay(width, height);
-}
-
-EventSystem& EventSystem::Get() {
-    Engine& engine = Engine::Get();
-    if (auto* system = engine.FindSystem<EventSystem>()) {
-        return *system;
-    }
-    return engine.AddSystem<EventSystem>();
-}
-
-EventSystem* EventSystem::TryGet() {
-    Engine* engine = Engine::TryGet();
-    return engine == nullptr ? nullptr : engine->FindSystem<EventSystem>();
-}
-
 bool EventSystem::IsPointerOverWidget() {
-    EventSystem* system = TryGet();
+    EventSystem* system = Find();
     if (system == nullptr) {
         return false;
     }
     system->Layout();
-    return system->Raycast(Input().MousePosition()) != nullptr;
+    return system->Raycast(system->input_.MousePosition()) != nullptr;
 }
 
 bool EventSystem::IsPointerOverWidget(int fingerId) {
-    EventSystem* system = TryGet();
+    EventSystem* system = Find();
     if (system == nullptr) {
         return false;
     }
-    for (const Touch& touch : Input().Touches()) {
+    for (const Touch& touch : system->input_.Touches()) {
         if (touch.fingerId == fingerId) {
             system->Layout();
             return system->Raycast(touch.position) != nullptr;
@@ -158,7 +150,7 @@ void EventSystem::Layout() {
     std::stable_sort(order.begin(), order.end(), [](const Canvas* a, const Canvas* b) {
         return a->sortOrder != b->sortOrder ? a->sortOrder < b->sortOrder : a->enableOrder_ < b->enableOrder_;
     });
-    const Vec2 screen = Engine::Get().GetPlatform().ScreenSize();
+    const Vec2 screen = ScreenSize();
     const UiRectF screenRect{0.0f, 0.0f, screen.x, screen.y};
     for (Canvas* canvas : order) {
         const float scale = canvas->ScaleFactor();
@@ -253,7 +245,7 @@ Node* EventSystem::Raycast(Vec2 p) const {
 const UiDrawList& EventSystem::BuildDrawList() {
     Layout();
     drawList_.Clear();
-    drawList_.screenSize = Engine::Get().GetPlatform().ScreenSize();
+    drawList_.screenSize = ScreenSize();
     for (const Entry& e : entries_) {
         if (e.tint.w <= 0.0f || e.clip.Empty()) {
             continue;
@@ -345,8 +337,8 @@ void EventSystem::ProcessPointer(PointerState& s, bool pressed, bool held, bool 
 
 void EventSystem::Poll() {
     Layout();
-    const InputState& input = Input();
-    const float dt = Time().unscaledDeltaTime;
+    const InputState& input = input_;
+    const float dt = time_.unscaledDeltaTime;
     const bool touching = input.TouchCount() > 0;
     if (touching) {
         for (const Touch& touch : input.Touches()) {

@@ -4,7 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Engine.h"
+#include "engine/core/EngineSystem.h"
+#include "engine/core/Singleton.h"
+#include "engine/platform/Platform.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/UiTypes.h"
 
@@ -12,6 +14,9 @@ namespace wb {
 
 class Button;
 class Canvas;
+class InputState;
+class RenderWorld;
+struct TimeState;
 class Graphic;
 class ScrollRect;
 class UIRect;
@@ -23,15 +28,18 @@ class UiGlRenderer;
 /// Order, bottom to top: canvases by sort order; within a canvas a parent below its children and an
 /// earlier sibling below a later one. The pointer goes to the topmost graphic that is a raycast target
 /// (inactive nodes and disabled components take no part). Runs in the frame's poll phase, after the
-/// behaviours' Update, on real time so that menus work while the game is paused.
-class EventSystem final : public EngineSystem {
+/// behaviours' Update, on real time so that menus work while the game is paused. The engine makes one;
+/// it draws over the 3D scene of `render`. EventSystem::Get() is the running engine's; Find() is nullptr
+/// without an engine.
+class EventSystem final : public EngineSystem, public Singleton<EventSystem> {
   public:
-    EventSystem();
+    EventSystem(RenderWorld& render, const Platform& platform, const InputState& input,
+                const TimeState& time);
     ~EventSystem() override;
 
-    /// The running engine's event system, created on first use.
-    static EventSystem& Get();
-    static EventSystem* TryGet();
+    /// The screen the canvases fill, in pixels, and the part of it that no notch or rounded corner hides.
+    Vec2 ScreenSize() const { return platform_.ScreenSize(); }
+    PixelRect SafeArea() const { return platform_.SafeArea(); }
 
     /// Whether the mouse (the primary pointer) is over a widget.
     static bool IsPointerOverWidget();
@@ -96,9 +104,11 @@ class EventSystem final : public EngineSystem {
     std::map<int, PointerState> pointers_;  // -1 is the mouse, others are finger ids
     uint64_t nextCanvasOrder_ = 0;
     std::unique_ptr<UiGlRenderer> gl_;
+    RenderWorld& render_;
+    const Platform& platform_;
+    const InputState& input_;
+    const TimeState& time_;
+    int overlay_ = 0;
 };
-
-/// Draws the running engine's UI over the frame, if it has any (the renderer's hook after the 3D scene).
-int DrawUiOverlay(int width, int height);
 
 }  // namespace wb

@@ -13,7 +13,7 @@ void ScrollRect::OnEnable() {
 void ScrollRect::OnDisable() {
     dragging_ = false;
     velocity_ = Vec2(0.0f);
-    if (EventSystem* system = EventSystem::TryGet()) {
+    if (EventSystem* system = EventSystem::Find()) {
         system->Unregister(*this);
     }
 }

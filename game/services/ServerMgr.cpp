@@ -17,7 +17,7 @@ RoutineHandle ServerMgr::DownloadFromURL(const std::string& url, Callback callba
 
 Routine ServerMgr::ieDownloadFromURL(std::string url, Callback callback) {
     auto response = std::make_shared<std::optional<HttpResponse>>();
-    HttpClient& client = HttpClient::Instance();
+    HttpClient& client = HttpClient::Get();
     const HttpClient::RequestId id = client.Get(url, [response](const HttpResponse& r) { *response = r; });
 
     // A routine stopped before the answer came drops its request.
@@ -25,8 +25,8 @@ Routine ServerMgr::ieDownloadFromURL(std::string url, Callback callback) {
         HttpClient::RequestId id;
         std::shared_ptr<std::optional<HttpResponse>> response;
         ~DropUnfinished() {
-            Engine* engine = Engine::TryGet();
-            HttpClient* http = engine != nullptr ? engine->FindSystem<HttpClient>() : nullptr;
+            // The client may be gone already when the engine shuts down.
+            HttpClient* http = HttpClient::Find();
             if (!response->has_value() && http != nullptr) {
                 http->Cancel(id);
             }

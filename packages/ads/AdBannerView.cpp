@@ -10,7 +10,7 @@
 namespace wb {
 
 AdBannerView::~AdBannerView() {
-    Engine* engine = Engine::TryGet();
+    Engine* engine = Engine::Find();
     if (Node* root = root_.Get(); root != nullptr && engine != nullptr) {
         engine->world.Destroy(*root);
     }

@@ -22,7 +22,7 @@ const char* Headline(AdFormat format) {
 }  // namespace
 
 AdOverlayView::~AdOverlayView() {
-    Engine* engine = Engine::TryGet();
+    Engine* engine = Engine::Find();
     if (Node* root = root_.Get(); root != nullptr && engine != nullptr) {
         engine->world.Destroy(*root);
     }

@@ -28,7 +28,7 @@ AdSdk& AdSdk::Get() {
 }
 
 AdSdk* AdSdk::Find() {
-    Engine* engine = Engine::TryGet();
+    Engine* engine = Engine::Find();
     return engine == nullptr ? nullptr : engine->FindSystem<AdSdk>();
 }
 

@@ -48,7 +48,7 @@ void MarchingCubesHullComponent::OnEnable() {
 
 void MarchingCubesHullComponent::OnDisable() {
     if (attached_) {
-        if (Engine* engine = Engine::TryGet()) {
+        if (Engine* engine = Engine::Find()) {
             engine->DetachSystem(*this);
         }
         attached_ = false;

@@ -55,7 +55,7 @@ class GlGpu : public ::testing::Test {
         settings.vsync = false;
         settings.gles = gles;
         engine_ = std::make_unique<Engine>(std::make_unique<SdlPlatform>(settings));
-        renderer_ = &engine_->AddSystem<RenderSystem>(true);
+        renderer_ = &engine_->AddSystem<RenderSystem>(engine_->GetRenderWorld(), engine_->time, true);
     }
     void TearDown() override {
         RenderTexture::active = nullptr;

@@ -21,7 +21,7 @@ HeadlessSettings Window() {
 class Sandbox : public EngineFixture {
   protected:
     Sandbox() : EngineFixture(Window()) {
-        engine().AddSystem<RenderSystem>(false);
+        engine().AddSystem<RenderSystem>(engine().GetRenderWorld(), engine().time, false);
         // A 128³ body and a smaller skin: quick under the sanitizers.
         BuildSandbox(engine(), SandboxOptions{.voxelDepth = 7, .skinWidth = 256});
         Step(1);

@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 
 class HttpClientTest : public test::EngineFixture {
   protected:
-    HttpClient& client = HttpClient::Instance();
+    HttpClient& client = HttpClient::Get();
     test::LoopbackHttpServer server;
 
     HttpResponse Fetch(const std::string& url) {
@@ -34,7 +34,7 @@ class HttpClientTest : public test::EngineFixture {
 };
 
 TEST_F(HttpClientTest, TheEngineHasOneClientThatItPolls) {
-    EXPECT_EQ(&HttpClient::Instance(), &client);
+    EXPECT_EQ(&HttpClient::Get(), &client);
     EXPECT_EQ(engine().FindSystem<HttpClient>(), &client);
 }
 

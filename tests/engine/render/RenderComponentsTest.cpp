@@ -26,7 +26,7 @@ class RenderComponents : public EngineFixture {
         EXPECT_TRUE(rw.cameras.empty() && rw.meshRenderers.empty() && rw.particleSystems.empty() &&
                     rw.trailRenderers.empty() && rw.lineRenderers.empty());
         // Headless: the renderer advances particles and trails but draws nothing.
-        engine().AddSystem<RenderSystem>(false);
+        engine().AddSystem<RenderSystem>(engine().GetRenderWorld(), engine().time, false);
     }
 };
 

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "EngineFixture.h"
 #include "engine/tween/Tween.h"
 
@@ -102,6 +104,33 @@ TEST_F(Tweens, LoopsRestartAndIncrement) {
                             .SetLoops(3, c.type);
         EXPECT_EQ(FramesUntilDone(h), 90);
         EXPECT_FLOAT_EQ(value, c.expected) << static_cast<int>(c.type);
+    }
+}
+
+TEST_F(Tweens, IncrementalLoopsOfEveryKindContinueFromWhereTheLastEnded) {
+    struct Case {
+        const char* kind;
+        std::function<TweenHandle()> start;
+        std::function<bool()> atEnd;  // after three loops: three times the change of one
+    };
+    const Case cases[] = {
+        {"move", [&] { return tween::Move(node, Vec3(1, 2, 0), 0.5f); },
+         [&] { return ApproxEqual(node.Position(), Vec3(3, 6, 0), 1e-4f); }},
+        {"scale", [&] { return tween::Scale(node, 2.0f, 0.5f); },
+         [&] { return ApproxEqual(node.localScale, Vec3(4.0f), 1e-4f); }},
+        {"full turn",
+         [&] { return tween::RotateLocal(node, Vec3(0, 0, 100), 0.5f, RotateMode::FastBeyond360); },
+         [&] { return Angle(node.localRotation, Euler(0, 0, 300)) < 0.01f; }},
+        {"shortest way", [&] { return tween::RotateLocal(node, Vec3(0, 0, 100), 0.5f); },
+         [&] { return Angle(node.localRotation, Euler(0, 0, 300)) < 0.01f; }},
+    };
+    for (const Case& c : cases) {
+        node.localPosition = Vec3(0.0f);
+        node.localRotation = kIdentity;
+        node.localScale = Vec3(1.0f);
+        TweenHandle h = c.start().SetEase(Ease::Linear).SetLoops(3, LoopType::Incremental);
+        EXPECT_EQ(FramesUntilDone(h), 90) << c.kind;
+        EXPECT_TRUE(c.atEnd()) << c.kind;
     }
 }
 

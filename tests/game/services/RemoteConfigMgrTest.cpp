@@ -82,11 +82,11 @@ TEST_F(ServicesTest, ADownloadIsARoutineOnTheGameManagersNode) {
         server.Url("/slow"), [&](HttpRequestCallback, const std::string&) { called = true; });
     Step(5);
     EXPECT_TRUE(handle.IsRunning());
-    EXPECT_EQ(HttpClient::Instance().Pending(), 1u);
+    EXPECT_EQ(HttpClient::Get().Pending(), 1u);
     // Deactivating the node stops the routine, and the request goes with it.
     node.SetActive(false);
     EXPECT_FALSE(handle.IsRunning());
-    EXPECT_EQ(HttpClient::Instance().Pending(), 0u);
+    EXPECT_EQ(HttpClient::Get().Pending(), 0u);
     Step(5);
     EXPECT_FALSE(called);
 }
@@ -99,7 +99,7 @@ TEST_F(ServicesTest, AnUnfinishedDownloadEndsQuietlyWithTheEngine) {
         ADD_FAILURE() << "called back while the engine shut down";
     });
     Step(3);
-    EXPECT_EQ(HttpClient::Instance().Pending(), 1u);
+    EXPECT_EQ(HttpClient::Get().Pending(), 1u);
     // The fixture's engine goes away with the request in flight: no callback, no leak.
 }
 
@@ -107,7 +107,7 @@ TEST_F(ServicesTest, WithoutACallbackTheResultIsDropped) {
     server.Route("/ok", {200, "x"});
     const RoutineHandle handle = gameMgr.serverMgr->DownloadFromURL(server.Url("/ok"));
     EXPECT_TRUE(StepUntil([&] { return !handle.IsRunning(); }));
-    EXPECT_EQ(HttpClient::Instance().Pending(), 0u);
+    EXPECT_EQ(HttpClient::Get().Pending(), 0u);
 }
 
 TEST_F(ServicesTest, HttpsWithATestCertificateSucceedsOnlyWhenTrustedThroughTheCaSetting) {
@@ -121,7 +121,7 @@ TEST_F(ServicesTest, HttpsWithATestCertificateSucceedsOnlyWhenTrustedThroughTheC
     EXPECT_EQ(untrusted.outcome, HttpRequestCallback::Error);
     EXPECT_EQ(untrusted.text, "");
 
-    HttpClient::Instance().settings.caFile = certificate.cert.string();
+    HttpClient::Get().settings.caFile = certificate.cert.string();
     const Result trusted = Download(https.Url("/Adc/quarmel_android.json"));
     EXPECT_EQ(trusted.outcome, HttpRequestCallback::Success);
     EXPECT_EQ(trusted.text, R"({"admob_show_inter": 0})");
@@ -236,9 +236,8 @@ TEST_F(ServicesTest, UpdateConfigAppliesAndStoresWhatArrivesExactly) {
 
     remote().UpdateConfig();
     // Both requests go out in the same frame, the Android one first.
-    EXPECT_EQ(HttpClient::Instance().Pending(), 2u);
-    ASSERT_TRUE(
-        StepUntil([&] { return HttpClient::Instance().Pending() == 0 && server.Requests().size() == 2; }));
+    EXPECT_EQ(HttpClient::Get().Pending(), 2u);
+    ASSERT_TRUE(StepUntil([&] { return HttpClient::Get().Pending() == 0 && server.Requests().size() == 2; }));
     Step(3);
     EXPECT_EQ(server.Requests(),
               (std::vector<std::string>{"/Adc/quarmel_android.json", "/Adc/quarmel_ios.json"}));
@@ -291,8 +290,7 @@ TEST_F(ServicesTest, AnHtmlPageWithStatus200ChangesNothing) {
 
     LogCapture log;
     remote().UpdateConfig();
-    ASSERT_TRUE(
-        StepUntil([&] { return HttpClient::Instance().Pending() == 0 && server.Requests().size() == 2; }));
+    ASSERT_TRUE(StepUntil([&] { return HttpClient::Get().Pending() == 0 && server.Requests().size() == 2; }));
     Step(3);
     EXPECT_EQ(remote().Android_config, androidBefore);
     EXPECT_EQ(remote().Ios_config, iosBefore);

@@ -10,7 +10,7 @@ namespace {
 class PaintedSurfaces : public EngineFixture {
   protected:
     PaintedSurfaces() {
-        engine().AddSystem<RenderSystem>(false);
+        engine().AddSystem<RenderSystem>(engine().GetRenderWorld(), engine().time, false);
         Node& node = world().CreateNode("Skin");
         paintable = &node.AddComponent<PaintableTextureComponent>(std::make_shared<PaintableTexture>(
             PaintableTexture::UvSphere(64, 32, 8.0f, std::vector<uint8_t>(64 * 32 * 4, 200))));

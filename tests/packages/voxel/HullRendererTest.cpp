@@ -13,7 +13,7 @@ namespace {
 class HullRendering : public EngineFixture {
   protected:
     HullRendering() {
-        engine().AddSystem<RenderSystem>(false);
+        engine().AddSystem<RenderSystem>(engine().GetRenderWorld(), engine().time, false);
         Node& node = world().CreateNode("Planet");
         node.SetActive(false);
         volume = &node.AddComponent<VoxelVolumeComponent>();
