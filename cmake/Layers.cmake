@@ -49,3 +49,20 @@ function(wb_test target folder)
   wb_warnings(${target})
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "WB_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
+
+# wb_module_order(target folder) : inside the engine the modules keep an order too (cmake/EngineModules.cmake):
+# a module includes only those below it. Checked before `target` builds, again whenever one of its files
+# changes; a wrong-way include fails the build with its file and line.
+function(wb_module_order target folder)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.h ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  set(rules ${CMAKE_SOURCE_DIR}/cmake/EngineModules.cmake)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_module_order.stamp)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DENGINE_DIR=${CMAKE_SOURCE_DIR}/${folder} -DSTAMP=${stamp} -P ${rules}
+    DEPENDS ${files} ${rules}
+    COMMENT "Checking the order of the modules in ${folder}/"
+    VERBATIM)
+  add_custom_target(${target}_module_order DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_module_order)
+endfunction()
