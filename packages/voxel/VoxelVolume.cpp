@@ -461,6 +461,24 @@ float VoxelVolume::SampleTrilinear(Vec3 p) const {
     return Trilinear(c, f);
 }
 
+void VoxelVolume::CellCorners(glm::ivec3 cell, std::array<float, 8>& c) const {
+    const glm::ivec3 local = cell & (N - 1);
+    if (local.x < N - 1 && local.y < N - 1 && local.z < N - 1) {
+        const Chunk& chunk =
+            chunks_v_[ChunkIndex(cell.x >> kChunkBits, cell.y >> kChunkBits, cell.z >> kChunkBits)];
+        if (!chunk.data) {
+            c.fill(static_cast<float>(chunk.min));
+            return;
+        }
+        c = CellCornerValues(chunk.data.get() + (local.z * N + local.y) * N + local.x);
+        return;
+    }
+    for (int k = 0; k < 8; ++k) {
+        c[static_cast<size_t>(k)] =
+            static_cast<float>(Voxel(cell.x + (k & 1), cell.y + ((k >> 1) & 1), cell.z + ((k >> 2) & 1)));
+    }
+}
+
 float VoxelVolume::ValueAt(Vec3 worldPoint) const {
     return SampleTrilinear(VoxelIndexOf(Vec3(toVolume_ * Vec4(worldPoint, 1.0f))));
 }

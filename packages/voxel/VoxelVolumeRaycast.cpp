@@ -95,9 +95,11 @@ std::optional<float> FirstCrossing(const std::array<float, 8>& c, Vec3 p, Vec3 d
 
 // One ray's walk, in voxel-index space with t in world distance, and what it knows of the block it is in.
 struct VoxelVolume::RayWalk {
+    RayWalk(const VoxelVolume& v, GridRay r, DebugDraw* d) : volume(v), ray(r), draw(d) {}
+
     const VoxelVolume& volume;
     GridRay ray;
-    DebugDraw* draw = nullptr;  // read only by the walk that draws
+    DebugDraw* draw;  // read only by the walk that draws
 
     // The block being walked.
     glm::ivec3 block{0};
@@ -106,9 +108,9 @@ struct VoxelVolume::RayWalk {
     const Chunk* chunk = nullptr;
     const uint8_t* data = nullptr;  // null when the chunk is uniform
     // The chunks a cell on the block's upper borders reaches into, found at the first such cell (a uniform
-    // chunk is read through an offset masked to 0).
-    std::array<const uint8_t*, 8> around{};
-    std::array<int, 8> aroundMask{};
+    // chunk is read through an offset masked to 0); FindAround fills them.
+    std::array<const uint8_t*, 8> around;
+    std::array<int, 8> aroundMask;
     bool aroundFound = false;
 
     /// Walks the blocks from t0 to t1, inside the sample box.
@@ -281,7 +283,7 @@ std::optional<VoxelHit> VoxelVolume::CastRay(Vec3 originWorld, Vec3 directionWor
     if (!span) {
         return std::nullopt;
     }
-    RayWalk walk{.volume = *this, .ray = GridRay(o, d), .draw = draw};
+    RayWalk walk(*this, GridRay(o, d), draw);
     // The check is made once per ray: the walk that does not draw has no branch for it.
     const std::optional<float> t =
         draw != nullptr ? walk.Run<true>(span->enter, span->exit) : walk.Run<false>(span->enter, span->exit);

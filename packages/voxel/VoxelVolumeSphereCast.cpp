@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -172,14 +173,24 @@ struct VoxelVolume::SphereSweep {
 
     /// The solid bits of the sample rows that the cells of one block read: a row serves up to four rows of
     /// cells, so it is read once.
-    struct SolidRows {
-        static constexpr uint32_t kUnread = ~0u;
-        const VoxelVolume& volume;
-        int chunkX;
-        glm::ivec3 lo;  // the block's first cell
-        int rowsY;
-        std::array<uint32_t, (N + 1) * (N + 1)> bits;
+    class SolidRows {
+      public:
+        /// For the cells lo .. hi of the block in chunk column `chunkX`.
+        SolidRows(const VoxelVolume& volume, int chunkX, glm::ivec3 lo, glm::ivec3 hi)
+            : volume_(volume), chunkX_(chunkX), rowsY_(hi.y - lo.y + 2), first_(lo.z * rowsY_ + lo.y) {
+            // Only the rows these cells read are marked: the table stays uninitialised beyond them.
+            std::fill_n(bits_.begin(), rowsY_ * (hi.z - lo.z + 2), kUnread);
+        }
         uint32_t At(int y, int z);
+
+      private:
+        static constexpr uint32_t kUnread = ~0u;
+        const VoxelVolume& volume_;
+        int chunkX_;
+        // Of a type the table's entries cannot alias, so that they stay in registers while it fills.
+        std::ptrdiff_t rowsY_;
+        std::ptrdiff_t first_;  // the index of the first cell's row, were the table to start at row 0
+        std::array<uint32_t, (N + 1) * (N + 1)> bits_;
     };
 
     /// The sweep from pieceStart to pathEnd, piece by piece.
@@ -206,9 +217,9 @@ struct VoxelVolume::SphereSweep {
 };
 
 uint32_t VoxelVolume::SphereSweep::SolidRows::At(int y, int z) {
-    uint32_t& row = bits[static_cast<size_t>((z - lo.z) * rowsY + y - lo.y)];
+    uint32_t& row = bits_[static_cast<size_t>(z * rowsY_ + y - first_)];
     if (row == kUnread) {
-        row = volume.SolidRow(chunkX, y, z);
+        row = volume_.SolidRow(chunkX_, y, z);
     }
     return row;
 }
@@ -280,8 +291,7 @@ void VoxelVolume::SphereSweep::GatherBlock(glm::ivec3 blockAt, glm::ivec3 lo, gl
     const int xFirst = cLo.x - base.x;
     const int xLast = cHi.x - base.x;
     const uint32_t rangeBits = ((2u << xLast) - 1u) & ~((1u << xFirst) - 1u);
-    SolidRows rows{.volume = volume, .chunkX = blockAt.x, .lo = cLo, .rowsY = cHi.y - cLo.y + 2};
-    std::fill_n(rows.bits.begin(), rows.rowsY * (cHi.z - cLo.z + 2), SolidRows::kUnread);
+    SolidRows rows(volume, blockAt.x, cLo, cHi);
     for (int z = cLo.z; z <= cHi.z; ++z) {
         for (int y = cLo.y; y <= cHi.y; ++y) {
             const int ly = y - base.y;
@@ -430,24 +440,6 @@ uint32_t VoxelVolume::SolidRow(int chunkX, int y, int z) const {
         bits |= static_cast<uint32_t>(first >> 7) << N;
     }
     return bits;
-}
-
-void VoxelVolume::CellCorners(glm::ivec3 cell, std::array<float, 8>& c) const {
-    const glm::ivec3 local = cell & (N - 1);
-    if (local.x < N - 1 && local.y < N - 1 && local.z < N - 1) {
-        const Chunk& chunk =
-            chunks_v_[ChunkIndex(cell.x >> kChunkBits, cell.y >> kChunkBits, cell.z >> kChunkBits)];
-        if (!chunk.data) {
-            c.fill(static_cast<float>(chunk.min));
-            return;
-        }
-        c = CellCornerValues(chunk.data.get() + (local.z * N + local.y) * N + local.x);
-        return;
-    }
-    for (int k = 0; k < 8; ++k) {
-        c[static_cast<size_t>(k)] =
-            static_cast<float>(Voxel(cell.x + (k & 1), cell.y + ((k >> 1) & 1), cell.z + ((k >> 2) & 1)));
-    }
 }
 
 std::optional<VoxelHit> VoxelVolume::SphereCast(Vec3 originWorld, float radiusWorld, Vec3 directionWorld,
