@@ -4,8 +4,11 @@
 // degrees, Euler angles applied about z, then x, then y, and read back in [0, 360). Quaternion algebra is
 // the same in either handedness; only the renderer converts to GL's right-handed clip space.
 
+#include <algorithm>
+#include <cmath>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <optional>
 
 namespace wb {
 
@@ -70,5 +73,42 @@ inline bool ApproxEqual(Vec3 a, Vec3 b, float eps = 1e-4f) {
 
 /// Model matrix of a translation, rotation and scale (scale first, then rotation, then translation).
 Mat4 TRS(Vec3 position, Quat rotation, Vec3 scale);
+
+/// The part of a ray inside a box, from ClipRayToBox.
+struct RayBoxSpan {
+    float enter = 0.0f;
+    float exit = 0.0f;
+    int enterAxis = 0;      ///< axis of the face the ray enters through (0 when it starts inside every slab)
+    bool enterLow = false;  ///< whether that face is the box's low face on the axis
+};
+/// The part of the ray origin + direction * t, t in [tMin, tMax], inside the box [boxMin, boxMax] (faces
+/// included), by slabs. An axis along which the direction is below 1e-12 runs parallel to its slab: the
+/// origin must lie within it. Empty when the ray misses the box within the range. Inline: ray walks call it
+/// per query.
+inline std::optional<RayBoxSpan> ClipRayToBox(Vec3 origin, Vec3 direction, Vec3 boxMin, Vec3 boxMax,
+                                              float tMin, float tMax) {
+    RayBoxSpan span{tMin, tMax};
+    for (int a = 0; a < 3; ++a) {
+        if (std::abs(direction[a]) < 1e-12f) {
+            if (origin[a] < boxMin[a] || origin[a] > boxMax[a]) {
+                return std::nullopt;
+            }
+            continue;
+        }
+        const float tLow = (boxMin[a] - origin[a]) / direction[a];
+        const float tHigh = (boxMax[a] - origin[a]) / direction[a];
+        const float tNear = std::min(tLow, tHigh);
+        if (tNear > span.enter) {
+            span.enter = tNear;
+            span.enterAxis = a;
+            span.enterLow = tLow < tHigh;
+        }
+        span.exit = std::min(span.exit, std::max(tLow, tHigh));
+        if (span.enter > span.exit) {
+            return std::nullopt;
+        }
+    }
+    return span;
+}
 
 }  // namespace wb

@@ -328,33 +328,14 @@ std::optional<RayHitInfo> RayCast(const WorldShape& s, Vec3 o, Vec3 d, float max
             if (std::abs(lo.x) < he.x && std::abs(lo.y) < he.y && std::abs(lo.z) < he.z) {
                 return std::nullopt;
             }
-            float tmin = -std::numeric_limits<float>::max();
-            float tmax = std::numeric_limits<float>::max();
-            int axis = 0;
-            float sign = 1.0f;
-            for (int i = 0; i < 3; ++i) {
-                if (std::abs(ld[i]) < 1e-12f) {
-                    if (std::abs(lo[i]) > he[i]) {
-                        return std::nullopt;
-                    }
-                    continue;
-                }
-                const float t1 = (-he[i] - lo[i]) / ld[i];
-                const float t2 = (he[i] - lo[i]) / ld[i];
-                const float tNear = std::min(t1, t2);
-                if (tNear > tmin) {
-                    tmin = tNear;
-                    axis = i;
-                    sign = t1 < t2 ? -1.0f : 1.0f;
-                }
-                tmax = std::min(tmax, std::max(t1, t2));
-            }
-            if (tmin > tmax || tmin < 0.0f || tmin > maxDistance) {
+            const std::optional<RayBoxSpan> span = ClipRayToBox(
+                lo, ld, -he, he, -std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
+            if (!span || span->enter < 0.0f || span->enter > maxDistance) {
                 return std::nullopt;
             }
             Vec3 ln{0.0f};
-            ln[axis] = sign;
-            return RayHitInfo{tmin, o + d * tmin, s.rotation * ln};
+            ln[span->enterAxis] = span->enterLow ? -1.0f : 1.0f;
+            return RayHitInfo{span->enter, o + d * span->enter, s.rotation * ln};
         }
         case ShapeKind::Capsule: {
             const Vec3 ax = s.SegmentAxis();

@@ -1,3 +1,6 @@
+// The volume's storage and bookkeeping: chunks, their bounds and sub-block bits, change stamps, filling,
+// and the point queries (value, normal). Edits live in VoxelVolumeEdits.cpp, the ray walk in
+// VoxelVolumeRaycast.cpp and the sphere sweep in VoxelVolumeSphereCast.cpp.
 #include "packages/voxel/VoxelVolume.h"
 
 #include <algorithm>
@@ -6,22 +9,16 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <limits>
 
 #include "engine/core/Assert.h"
 #include "packages/voxel/ParallelFor.h"
+#include "packages/voxel/VoxelSamples.h"
 
 namespace wb {
 namespace {
 
 constexpr int N = VoxelVolume::kChunkSize;
-
-inline int FloorDiv(int a, int b) {
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
 
 void MinMax(const uint8_t* data, uint8_t& outMin, uint8_t& outMax) {
     uint8_t lo = 255;
@@ -61,20 +58,6 @@ void FaceMinMax(const uint8_t* data, std::array<uint8_t, 3>& outMin, std::array<
     }
     outMin = {xMin, yMin, zMin};
     outMax = {xMax, yMax, zMax};
-}
-
-// One bit per sample of a row of N (bit x): set when the sample is solid, which is exactly when its top bit
-// is set.
-inline uint32_t SolidBits(const uint8_t* row) {
-#if defined(__SSE2__)
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row))));
-#else
-    uint32_t bits = 0;
-    for (int x = 0; x < N; ++x) {
-        bits |= static_cast<uint32_t>(row[x] >> 7) << x;
-    }
-    return bits;
-#endif
 }
 
 // One bit per 4x4x4 sub-block of a chunk (bit z * 16 + y * 4 + x) that holds a solid voxel, and one per
@@ -118,16 +101,7 @@ std::array<uint64_t, 3> FaceSolidBits(const uint8_t* data) {
             uint32_t lowZ = 0;  // ... of its rows at z = 0 of the sub-block
             for (int z = zg * 4; z < zg * 4 + 4; ++z) {
                 for (int y = yg * 4; y < yg * 4 + 4; ++y) {
-                    const uint8_t* row = data + (z * N + y) * N;
-#if defined(__SSE2__)
-                    const auto mask = static_cast<uint32_t>(
-                        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row))));
-#else
-                    uint32_t mask = 0;
-                    for (int x = 0; x < N; ++x) {
-                        mask |= static_cast<uint32_t>(row[x] >> 7) << x;
-                    }
-#endif
+                    const uint32_t mask = SolidBits(data + (z * N + y) * N);
                     all |= mask;
                     lowY |= (y == yg * 4) ? mask : 0u;
                     lowZ |= (z == zg * 4) ? mask : 0u;
@@ -160,16 +134,6 @@ inline uint64_t SubBlockAboveZ(uint64_t a, uint64_t next) {
     return (a >> 16) | ((next & 0xFFFFull) << 48);
 }
 
-// Rounding without the C library's call (the volume's bounds keep these well inside int).
-inline int FloorToInt(float x) {
-    const int i = static_cast<int>(x);
-    return i - (static_cast<float>(i) > x ? 1 : 0);
-}
-inline int CeilToInt(float x) {
-    const int i = static_cast<int>(x);
-    return i + (static_cast<float>(i) < x ? 1 : 0);
-}
-
 inline uint64_t UniformSolidBits(uint8_t value) {
     return value >= kVoxelSolidFrom ? ~0ull : 0ull;
 }
@@ -188,28 +152,6 @@ inline uint64_t DilateY(uint64_t a, uint64_t next) {
 }
 inline uint64_t DilateZ(uint64_t a, uint64_t next) {
     return a | (a >> 16) | ((next & 0xFFFFull) << 48);
-}
-
-inline uint8_t Apply(uint8_t current, uint8_t value, VoxelModifyMode mode) {
-    switch (mode) {
-        case VoxelModifyMode::Set:
-            return value;
-        case VoxelModifyMode::Additive:
-            return static_cast<uint8_t>(std::min(255, current + value));
-        case VoxelModifyMode::Subtractive:
-            return static_cast<uint8_t>(std::max(0, current - value));
-    }
-    return current;
-}
-
-inline float Trilinear(const std::array<float, 8>& c, Vec3 f) {
-    const float x00 = c[0] + (c[1] - c[0]) * f.x;
-    const float x10 = c[2] + (c[3] - c[2]) * f.x;
-    const float x01 = c[4] + (c[5] - c[4]) * f.x;
-    const float x11 = c[6] + (c[7] - c[6]) * f.x;
-    const float y0 = x00 + (x10 - x00) * f.y;
-    const float y1 = x01 + (x11 - x01) * f.y;
-    return y0 + (y1 - y0) * f.z;
 }
 
 }  // namespace
@@ -256,26 +198,6 @@ uint8_t VoxelVolume::Voxel(int x, int y, int z) const {
         return c.min;
     }
     return c.data[((z & (N - 1)) * N + (y & (N - 1))) * N + (x & (N - 1))];
-}
-
-uint32_t VoxelVolume::SolidRow(int chunkX, int y, int z) const {
-    // A sample is solid exactly when its top bit is set; beyond the volume reads as empty.
-    if (static_cast<unsigned>(y) >= static_cast<unsigned>(voxels_) ||
-        static_cast<unsigned>(z) >= static_cast<unsigned>(voxels_)) {
-        return 0;
-    }
-    const int cy = y >> kChunkBits;
-    const int cz = z >> kChunkBits;
-    const int offset = ((z & (N - 1)) * N + (y & (N - 1))) * N;
-    const Chunk& own = chunks_v_[ChunkIndex(chunkX, cy, cz)];
-    uint32_t bits =
-        own.data ? SolidBits(own.data.get() + offset) : (own.min >= kVoxelSolidFrom ? 0xFFFFu : 0u);
-    if (chunkX + 1 < chunks_) {
-        const Chunk& next = chunks_v_[ChunkIndex(chunkX + 1, cy, cz)];
-        const uint8_t first = next.data ? next.data[offset] : next.min;
-        bits |= static_cast<uint32_t>(first >> 7) << N;
-    }
-    return bits;
 }
 
 std::span<const uint8_t> VoxelVolume::ChunkData(int chunkIndex) const {
@@ -329,6 +251,13 @@ void VoxelVolume::Compact(Chunk& chunk) {
     if (chunk.min == chunk.max) {
         chunk.data.reset();
     }
+}
+
+void VoxelVolume::CompactChanged(int chunkIndex) {
+    Chunk& chunk = chunks_v_[static_cast<size_t>(chunkIndex)];
+    Compact(chunk);
+    faceSolidBits_[static_cast<size_t>(chunkIndex)] =
+        chunk.data ? FaceSolidBits(chunk.data.get()) : UniformFaceSolidBits(chunk.min);
 }
 
 uint64_t VoxelVolume::SolidRegionBits(int x, int y, int z) const {
@@ -519,175 +448,7 @@ void VoxelVolume::FillChunks(const ChunkFill& fill, int threads) {
     MarkAll();
 }
 
-void VoxelVolume::AddRestriction(Vec3 minWorld, Vec3 maxWorld) {
-    // Bring all eight corners into the volume frame and keep their bounds.
-    Vec3 lo(std::numeric_limits<float>::max());
-    Vec3 hi(std::numeric_limits<float>::lowest());
-    for (int i = 0; i < 8; ++i) {
-        const Vec3 corner{(i & 1) ? maxWorld.x : minWorld.x, (i & 2) ? maxWorld.y : minWorld.y,
-                          (i & 4) ? maxWorld.z : minWorld.z};
-        const Vec3 index = VoxelIndexOf(Vec3(toVolume_ * Vec4(corner, 1.0f)));
-        lo = glm::min(lo, index);
-        hi = glm::max(hi, index);
-    }
-    restrictions_.push_back({lo, hi});
-}
-
-bool VoxelVolume::ModifySphere(Vec3 centreWorld, Quat /*rotation*/, float radiusWorld, int depth,
-                               uint8_t value, VoxelModifyMode mode, int layer) {
-    Expect(layer == 0, "VoxelVolume::ModifySphere: only data layer 0 exists");
-    if (radiusWorld <= 0.0f) {
-        return false;
-    }
-    if (mode != VoxelModifyMode::Set && value == 0) {
-        return false;
-    }
-    depth = std::clamp(depth, 0, settings_.depth);
-    const int shift = settings_.depth - depth;
-    const int b = 1 << shift;  // voxels per cell of that depth
-    const float h = 0.5f * static_cast<float>(b - 1);
-    const int cellsAtDepth = voxels_ >> shift;
-    const float invB = 1.0f / static_cast<float>(b);  // a power of two: exact
-
-    const Vec3 ci = VoxelIndexOf(Vec3(toVolume_ * Vec4(centreWorld, 1.0f)));
-    const float ri = radiusWorld / (scale_ * cell_);
-    const float r2 = ri * ri;
-
-    glm::ivec3 jLo;
-    glm::ivec3 jHi;
-    for (int a = 0; a < 3; ++a) {
-        jLo[a] = std::max(0, static_cast<int>(std::ceil((ci[a] - ri - h) / static_cast<float>(b))));
-        jHi[a] = std::min(cellsAtDepth - 1,
-                          static_cast<int>(std::floor((ci[a] + ri - h) / static_cast<float>(b))));
-        if (jHi[a] < jLo[a]) {
-            return false;
-        }
-    }
-    const glm::ivec3 vLo = jLo * b;
-    const glm::ivec3 vHi = jHi * b + (b - 1);
-    const glm::ivec3 cLo = vLo >> kChunkBits;
-    const glm::ivec3 cHi = vHi >> kChunkBits;
-
-    auto restricted = [&](int x, int y, int z) {
-        const Vec3 p{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
-        for (const Restriction& r : restrictions_) {
-            if (glm::all(glm::greaterThanEqual(p, r.minIndex)) &&
-                glm::all(glm::lessThanEqual(p, r.maxIndex))) {
-                return true;
-            }
-        }
-        return false;
-    };
-
-    const uint64_t stampBefore = stamp_;
-    ++stamp_;
-    bool anyChanged = false;
-    glm::ivec3 changedChunkLo(chunks_);
-    glm::ivec3 changedChunkHi(-1);
-
-    for (int cz = cLo.z; cz <= cHi.z; ++cz) {
-        for (int cy = cLo.y; cy <= cHi.y; ++cy) {
-            for (int cx = cLo.x; cx <= cHi.x; ++cx) {
-                const int index = ChunkIndex(cx, cy, cz);
-                Chunk& chunk = chunks_v_[static_cast<size_t>(index)];
-                if (!chunk.data && Apply(chunk.min, value, mode) == chunk.min) {
-                    continue;  // uniform and unchanged by this mode and value
-                }
-                if (chunk.data && mode == VoxelModifyMode::Set && chunk.min == value && chunk.max == value) {
-                    continue;
-                }
-                const glm::ivec3 base{cx * N, cy * N, cz * N};
-                const glm::ivec3 lo = glm::max(vLo, base) - base;
-                const glm::ivec3 hi = glm::min(vHi, base + (N - 1)) - base;
-                VoxelBox changed{glm::ivec3(N), glm::ivec3(-1)};
-                uint8_t* data = chunk.data.get();
-                for (int z = lo.z; z <= hi.z; ++z) {
-                    const int gz = base.z + z;
-                    const float dz = static_cast<float>((gz >> shift) * b) + h - ci.z;
-                    for (int y = lo.y; y <= hi.y; ++y) {
-                        const int gy = base.y + y;
-                        const float dy = static_cast<float>((gy >> shift) * b) + h - ci.y;
-                        const float rem = r2 - dy * dy - dz * dz;
-                        if (rem < 0.0f) {
-                            continue;
-                        }
-                        const float w = std::sqrt(rem);
-                        const int jx0 = std::max(jLo.x, CeilToInt((ci.x - w - h) * invB));
-                        const int jx1 = std::min(jHi.x, FloorToInt((ci.x + w - h) * invB));
-                        if (jx1 < jx0) {
-                            continue;
-                        }
-                        const int x0 = std::max(lo.x, jx0 * b - base.x);
-                        const int x1 = std::min(hi.x, jx1 * b + b - 1 - base.x);
-                        if (x1 < x0) {
-                            continue;
-                        }
-                        if (!data) {
-                            data = Densify(chunk);
-                        }
-                        uint8_t* row = data + (z * N + y) * N;
-                        int first = -1;
-                        int last = -1;
-                        if (mode == VoxelModifyMode::Set && restrictions_.empty()) {
-                            // The common crater: find the span that differs, then fill it.
-                            int a = x0;
-                            while (a <= x1 && row[a] == value) {
-                                ++a;
-                            }
-                            if (a <= x1) {
-                                int b = x1;
-                                while (row[b] == value) {
-                                    --b;
-                                }
-                                std::memset(row + a, value, static_cast<size_t>(b - a + 1));
-                                changed.min = glm::min(changed.min, glm::ivec3(a, y, z));
-                                changed.max = glm::max(changed.max, glm::ivec3(b, y, z));
-                            }
-                            continue;
-                        }
-                        for (int x = x0; x <= x1; ++x) {
-                            const uint8_t next = Apply(row[x], value, mode);
-                            if (next == row[x] ||
-                                (!restrictions_.empty() && restricted(base.x + x, gy, gz))) {
-                                continue;
-                            }
-                            row[x] = next;
-                            if (first < 0) {
-                                first = x;
-                            }
-                            last = x;
-                        }
-                        if (first >= 0) {
-                            changed.min = glm::min(changed.min, glm::ivec3(first, y, z));
-                            changed.max = glm::max(changed.max, glm::ivec3(last, y, z));
-                        }
-                    }
-                }
-                if (changed.Empty()) {
-                    if (data) {
-                        Compact(chunk);  // densified but nothing written (restricted): fold back
-                    }
-                    continue;
-                }
-                Compact(chunk);
-                faceSolidBits_[static_cast<size_t>(index)] =
-                    chunk.data ? FaceSolidBits(chunk.data.get()) : UniformFaceSolidBits(chunk.min);
-                MarkChanged(index, changed);
-                anyChanged = true;
-                changedChunkLo = glm::min(changedChunkLo, glm::ivec3(cx, cy, cz));
-                changedChunkHi = glm::max(changedChunkHi, glm::ivec3(cx, cy, cz));
-            }
-        }
-    }
-    if (!anyChanged) {
-        stamp_ = stampBefore;
-        return false;
-    }
-    RecomputeBlocks(changedChunkLo - 1, changedChunkHi);
-    return true;
-}
-
-// --- Queries ------------------------------------------------------------------------------------------
+// --- Point queries -------------------------------------------------------------------------------------
 
 float VoxelVolume::SampleTrilinear(Vec3 p) const {
     const Vec3 f0 = glm::floor(p);
@@ -700,89 +461,27 @@ float VoxelVolume::SampleTrilinear(Vec3 p) const {
     return Trilinear(c, f);
 }
 
+void VoxelVolume::CellCorners(glm::ivec3 cell, std::array<float, 8>& c) const {
+    const glm::ivec3 local = cell & (N - 1);
+    if (local.x < N - 1 && local.y < N - 1 && local.z < N - 1) {
+        const Chunk& chunk =
+            chunks_v_[ChunkIndex(cell.x >> kChunkBits, cell.y >> kChunkBits, cell.z >> kChunkBits)];
+        if (!chunk.data) {
+            c.fill(static_cast<float>(chunk.min));
+            return;
+        }
+        c = CellCornerValues(chunk.data.get() + (local.z * N + local.y) * N + local.x);
+        return;
+    }
+    for (int k = 0; k < 8; ++k) {
+        c[static_cast<size_t>(k)] =
+            static_cast<float>(Voxel(cell.x + (k & 1), cell.y + ((k >> 1) & 1), cell.z + ((k >> 2) & 1)));
+    }
+}
+
 float VoxelVolume::ValueAt(Vec3 worldPoint) const {
     return SampleTrilinear(VoxelIndexOf(Vec3(toVolume_ * Vec4(worldPoint, 1.0f))));
 }
-
-namespace {
-
-constexpr uint64_t kCornerTopBits = 0x8080808080808080ull;  // the solid bit of each of eight packed samples
-
-// The eight corner samples of a cell inside one chunk, byte k = corner k (x fastest).
-inline uint64_t PackCorners(const uint8_t* b) {
-    return static_cast<uint64_t>(b[0]) | static_cast<uint64_t>(b[1]) << 8 |
-           static_cast<uint64_t>(b[N]) << 16 | static_cast<uint64_t>(b[N + 1]) << 24 |
-           static_cast<uint64_t>(b[N * N]) << 32 | static_cast<uint64_t>(b[N * N + 1]) << 40 |
-           static_cast<uint64_t>(b[N * N + N]) << 48 | static_cast<uint64_t>(b[N * N + N + 1]) << 56;
-}
-
-// The first s in [0, length] where the trilinear value of the corners `c` (x fastest) along p + d * s
-// reaches the surface. Along a ray the trilinear value is a cubic in s: it is split where its derivative
-// vanishes, so each piece is monotonic and the first piece that ends in solid holds the first crossing,
-// which is then bisected. Returns the solid side of the last bracket.
-std::optional<float> FirstCrossing(const std::array<float, 8>& c, Vec3 p, Vec3 d, float length) {
-    // f = a0 + a1 x + a2 y + a3 z + a4 xy + a5 xz + a6 yz + a7 xyz over the cell.
-    const float a1 = c[1] - c[0];
-    const float a2 = c[2] - c[0];
-    const float a3 = c[4] - c[0];
-    const float a4 = c[3] - c[2] - c[1] + c[0];
-    const float a5 = c[5] - c[4] - c[1] + c[0];
-    const float a6 = c[6] - c[4] - c[2] + c[0];
-    const float a7 = c[7] - c[6] - c[5] - c[3] + c[4] + c[2] + c[1] - c[0];
-    const float k0 = c[0] + a1 * p.x + a2 * p.y + a3 * p.z + a4 * p.x * p.y + a5 * p.x * p.z +
-                     a6 * p.y * p.z + a7 * p.x * p.y * p.z - kVoxelIso;
-    if (k0 >= 0.0f) {
-        return 0.0f;
-    }
-    const float k1 = a1 * d.x + a2 * d.y + a3 * d.z + a4 * (p.x * d.y + p.y * d.x) +
-                     a5 * (p.x * d.z + p.z * d.x) + a6 * (p.y * d.z + p.z * d.y) +
-                     a7 * (p.x * p.y * d.z + p.x * p.z * d.y + p.y * p.z * d.x);
-    const float k2 = a4 * d.x * d.y + a5 * d.x * d.z + a6 * d.y * d.z +
-                     a7 * (p.x * d.y * d.z + p.y * d.x * d.z + p.z * d.x * d.y);
-    const float k3 = a7 * d.x * d.y * d.z;
-    auto g = [&](float s) { return ((k3 * s + k2) * s + k1) * s + k0; };
-
-    // Where the derivative 3 k3 s^2 + 2 k2 s + k1 vanishes inside the segment, in order.
-    std::array<float, 3> ends{};
-    int count = 0;
-    auto addEnd = [&](float s) {
-        if (s > 0.0f && s < length) {
-            ends[static_cast<size_t>(count++)] = s;
-        }
-    };
-    const float qa = 3.0f * k3;
-    const float qb = 2.0f * k2;
-    if (std::abs(qa) > 1e-6f * (std::abs(qb) + std::abs(k1))) {
-        const float disc = qb * qb - 4.0f * qa * k1;
-        if (disc > 0.0f) {
-            const float root = std::sqrt(disc);
-            const float s0 = (-qb - root) / (2.0f * qa);
-            const float s1 = (-qb + root) / (2.0f * qa);
-            addEnd(std::min(s0, s1));
-            addEnd(std::max(s0, s1));
-        }
-    } else if (qb != 0.0f) {
-        addEnd(-k1 / qb);
-    }
-    ends[static_cast<size_t>(count++)] = length;
-
-    float lo = 0.0f;
-    for (int i = 0; i < count; ++i) {
-        float hi = ends[static_cast<size_t>(i)];
-        if (g(hi) < 0.0f) {
-            lo = hi;
-            continue;
-        }
-        for (int it = 0; it < 7; ++it) {  // to 1/128 of the piece
-            const float mid = 0.5f * (lo + hi);
-            (g(mid) >= 0.0f ? hi : lo) = mid;
-        }
-        return hi;
-    }
-    return std::nullopt;
-}
-
-}  // namespace
 
 template <int S>
 void VoxelVolume::GatherSamples(glm::ivec3 lo, uint8_t* out) const {
@@ -904,601 +603,6 @@ Vec3 VoxelVolume::NormalAtIndex(Vec3 p) const {
 
 Vec3 VoxelVolume::NormalAt(Vec3 worldPoint) const {
     return NormalAtIndex(VoxelIndexOf(Vec3(toVolume_ * Vec4(worldPoint, 1.0f))));
-}
-
-std::optional<float> VoxelVolume::RayInVolume(Vec3 o, Vec3 d, float tMax) const {
-    // o, d in voxel-index space; d is scaled so that t is world distance. Clip to the sample box.
-    const float hiBound = static_cast<float>(voxels_ - 1);
-    float t0 = 0.0f;
-    float t1 = tMax;
-    for (int a = 0; a < 3; ++a) {
-        if (std::abs(d[a]) < 1e-12f) {
-            if (o[a] < 0.0f || o[a] > hiBound) {
-                return std::nullopt;
-            }
-            continue;
-        }
-        float ta = (0.0f - o[a]) / d[a];
-        float tb = (hiBound - o[a]) / d[a];
-        if (ta > tb) {
-            std::swap(ta, tb);
-        }
-        t0 = std::max(t0, ta);
-        t1 = std::min(t1, tb);
-        if (t0 > t1) {
-            return std::nullopt;
-        }
-    }
-
-    // Per axis, once per ray: t at a boundary b is b * invD + tAt0 (an axis the ray runs along has
-    // invD = 0 and tAt0 = +inf, so it never comes next), and the t between boundaries at each level.
-    constexpr float kInf = std::numeric_limits<float>::infinity();
-    Vec3 invD{0.0f};
-    Vec3 tAt0{kInf};
-    for (int a = 0; a < 3; ++a) {
-        if (std::abs(d[a]) >= 1e-12f) {
-            invD[a] = 1.0f / d[a];
-            tAt0[a] = -o[a] * invD[a];
-        }
-    }
-    const Vec3 tCellDelta = glm::abs(invD);
-    const glm::ivec3 step{d.x > 0 ? 1 : -1, d.y > 0 ? 1 : -1, d.z > 0 ? 1 : -1};
-    const glm::ivec3 upper{d.x > 0 ? 1 : 0, d.y > 0 ? 1 : 0, d.z > 0 ? 1 : 0};  // the boundary a step crosses
-    const int cellMax = voxels_ - 2;  // cells 0 .. V-2 lie between samples
-
-    // Walks the grid of 2^shift-voxel cells between lo and hi (inclusive) from t = ta to tb in order,
-    // calling visit(cell, tEnter, tExit) until it reports a hit (3D DDA, Amanatides and Woo).
-    auto walk = [&](int shift, glm::ivec3 lo, glm::ivec3 hi, float ta, float tb,
-                    auto&& visit) -> std::optional<float> {
-        const float size = static_cast<float>(1 << shift);
-        const float invSize = 1.0f / size;  // a power of two: exact
-        const Vec3 pa = o + d * ta;
-        glm::ivec3 cell;
-        Vec3 tNext;
-        for (int a = 0; a < 3; ++a) {
-            cell[a] = std::clamp(FloorToInt(pa[a] * invSize), lo[a], hi[a]);
-            tNext[a] = static_cast<float>((cell[a] + upper[a]) << shift) * invD[a] + tAt0[a];
-        }
-        const Vec3 tDelta = tCellDelta * size;
-        float tEnter = ta;
-        while (true) {
-            const float tExit = std::min(std::min(tNext.x, tNext.y), std::min(tNext.z, tb));
-            if (tExit >= tEnter) {
-                if (auto hit = visit(cell, tEnter, tExit)) {
-                    return hit;
-                }
-            }
-            if (tExit >= tb) {
-                return std::nullopt;
-            }
-            const int axis = tNext.x <= tNext.y ? (tNext.x <= tNext.z ? 0 : 2) : (tNext.y <= tNext.z ? 1 : 2);
-            cell[axis] += step[axis];
-            if (cell[axis] < lo[axis] || cell[axis] > hi[axis]) {
-                return std::nullopt;
-            }
-            tEnter = std::max(tEnter, tNext[axis]);
-            tNext[axis] += tDelta[axis];
-        }
-    };
-
-    // Blocks of kChunkSize cells: all solid hits at once, all empty is stepped over; inside, sub-regions
-    // of 4 cells whose corners hold no solid voxel are stepped over, and those whose corners are all solid
-    // hit at once.
-    auto visitBlock = [&](glm::ivec3 block, float ta, float tb) -> std::optional<float> {
-        const int bi = ChunkIndex(block.x, block.y, block.z);
-        if (blockMin_[bi] >= kVoxelSolidFrom) {
-            return ta;
-        }
-        if (blockMax_[bi] < kVoxelSolidFrom) {
-            return std::nullopt;
-        }
-        const uint64_t regions = solidRegionBits_[bi];
-        const uint64_t surface = surfaceBits_[bi];
-        const Chunk& chunk = chunks_v_[static_cast<size_t>(bi)];
-        const uint8_t* data = chunk.data.get();
-
-        // The chunks a cell on the block's upper borders reaches into, found at the first such cell (a
-        // uniform chunk is read through an offset masked to 0). Cells lie in 0 .. V-2, so every corner
-        // is inside the volume.
-        std::array<const uint8_t*, 8> around{};
-        std::array<int, 8> aroundMask{};
-        bool aroundFound = false;
-        auto borderCorners = [&](glm::ivec3 local) -> uint64_t {
-            if (!aroundFound) {
-                for (int p = 0; p < 8; ++p) {
-                    const glm::ivec3 c = block + glm::ivec3(p & 1, (p >> 1) & 1, (p >> 2) & 1);
-                    if (glm::any(glm::greaterThanEqual(c, glm::ivec3(chunks_)))) {
-                        around[static_cast<size_t>(p)] = &kVoxelEmpty;
-                        continue;
-                    }
-                    const Chunk& n = chunks_v_[static_cast<size_t>(ChunkIndex(c.x, c.y, c.z))];
-                    around[static_cast<size_t>(p)] = n.data ? n.data.get() : &n.min;
-                    aroundMask[static_cast<size_t>(p)] = n.data ? ~0 : 0;
-                }
-                aroundFound = true;
-            }
-            uint64_t word = 0;
-            for (int k = 0; k < 8; ++k) {
-                const glm::ivec3 v = local + glm::ivec3(k & 1, (k >> 1) & 1, (k >> 2) & 1);
-                const auto p = static_cast<size_t>((v.x >> kChunkBits) | ((v.y >> kChunkBits) << 1) |
-                                                   ((v.z >> kChunkBits) << 2));
-                const int offset =
-                    (((v.z & (N - 1)) * N + (v.y & (N - 1))) * N + (v.x & (N - 1))) & aroundMask[p];
-                word |= static_cast<uint64_t>(around[p][offset]) << (8 * k);
-            }
-            return word;
-        };
-
-        // A cell between samples: the first point where the trilinear value reaches the surface. Its
-        // corners are tested as bytes; only a cell the surface may cross is converted.
-        auto visitCell = [&](glm::ivec3 cell, float tCell, float tExit) -> std::optional<float> {
-            const glm::ivec3 local = cell & (N - 1);
-            uint64_t word;
-            if (local.x < N - 1 && local.y < N - 1 && local.z < N - 1) {
-                if (data == nullptr) {
-                    return chunk.min >= kVoxelSolidFrom ? std::optional<float>(tCell) : std::nullopt;
-                }
-                word = PackCorners(data + (local.z * N + local.y) * N + local.x);
-            } else {
-                word = borderCorners(local);
-            }
-            const uint64_t top = word & kCornerTopBits;
-            if (top == 0) {
-                return std::nullopt;
-            }
-            if (top == kCornerTopBits) {
-                return tCell;
-            }
-            std::array<float, 8> c;
-            for (int k = 0; k < 8; ++k) {
-                c[static_cast<size_t>(k)] = static_cast<float>((word >> (8 * k)) & 0xFF);
-            }
-            const std::optional<float> s = FirstCrossing(c, o + d * tCell - Vec3(cell), d, tExit - tCell);
-            if (!s) {
-                return std::nullopt;
-            }
-            return tCell + *s;
-        };
-
-        auto visitRegion = [&](glm::ivec3 region, float ra, float rb) -> std::optional<float> {
-            const int bit = ((region.z & 3) * 16) + ((region.y & 3) * 4) + (region.x & 3);
-            if (!((regions >> bit) & 1)) {
-                return std::nullopt;
-            }
-            if (!((surface >> bit) & 1)) {
-                return ra;  // every corner of every cell here is solid
-            }
-            const glm::ivec3 lo = region * 4;
-            if (data != nullptr) {
-                // The cells' corners span five slices of the chunk: their lines are asked for at once, so
-                // that the walk does not wait for each in turn.
-                const glm::ivec3 local = lo & (N - 1);
-                for (int z = local.z; z <= std::min(local.z + 4, N - 1); ++z) {
-                    const uint8_t* slice = data + (z * N + local.y) * N;
-                    __builtin_prefetch(slice);
-                    __builtin_prefetch(slice + std::min(4, N - 1 - local.y) * N);
-                }
-            }
-            return walk(0, lo, glm::min(lo + 3, glm::ivec3(cellMax)), ra, rb, visitCell);
-        };
-        return walk(2, block * 4, block * 4 + 3, ta, tb, visitRegion);
-    };
-
-    return walk(kChunkBits, glm::ivec3(0), glm::ivec3(chunks_ - 1), t0, t1, visitBlock);
-}
-
-std::optional<VoxelHit> VoxelVolume::Raycast(Vec3 originWorld, Vec3 directionWorld, float maxDistance) const {
-    const Vec3 dirWorld = SafeNormalize(directionWorld);
-    if (dirWorld == Vec3(0.0f) || maxDistance < 0.0f) {
-        return std::nullopt;
-    }
-    const Vec3 o = VoxelIndexOf(Vec3(toVolume_ * Vec4(originWorld, 1.0f)));
-    // One world unit along the ray, in voxel indices.
-    const Vec3 d = Vec3(toVolume_ * Vec4(dirWorld, 0.0f)) / cell_;
-    const std::optional<float> t = RayInVolume(o, d, maxDistance);
-    if (!t) {
-        return std::nullopt;
-    }
-    VoxelHit hit;
-    hit.distance = *t;
-    hit.point = originWorld + dirWorld * *t;
-    hit.normal = NormalAtIndex(o + d * *t);
-    return hit;
-}
-
-namespace {
-
-// A cell between samples whose corners lie on both sides of the surface, with its corner values
-// (x fastest, as in Trilinear).
-struct SurfaceCell {
-    Vec3 origin;
-    std::array<float, 8> c;
-    float slope;  // bound on the field's gradient within the cell (value per cell)
-};
-
-float SlopeBound(const std::array<float, 8>& c) {
-    float gx = 0.0f;
-    float gy = 0.0f;
-    float gz = 0.0f;
-    for (int k = 0; k < 4; ++k) {
-        const int x0 = (k & 1) * 2 + (k >> 1) * 4;  // edges along x start at corners 0, 2, 4, 6
-        gx = std::max(gx, std::abs(c[static_cast<size_t>(x0 + 1)] - c[static_cast<size_t>(x0)]));
-        const int y0 = (k & 1) + (k >> 1) * 4;  // along y: 0, 1, 4, 5
-        gy = std::max(gy, std::abs(c[static_cast<size_t>(y0 + 2)] - c[static_cast<size_t>(y0)]));
-        const int z0 = (k & 1) + (k >> 1) * 2;  // along z: 0, 1, 2, 3
-        gz = std::max(gz, std::abs(c[static_cast<size_t>(z0 + 4)] - c[static_cast<size_t>(z0)]));
-    }
-    return std::max(1e-3f, std::sqrt(gx * gx + gy * gy + gz * gz));
-}
-
-constexpr int kSweepLevels = 1;    // boxes down to half a cell while stepping
-constexpr int kConfirmLevels = 4;  // and to 1/16 of a cell to confirm a touch
-
-// Lower bound on the distance from p (cell-local, in cells) to the solid part of the sub-box [lo, lo + size]
-// of a cell, lowered into `best` (with the nearest point found) when below it. Boxes are split only while
-// they are large next to the sphere's clearance `gap` from them: far away a coarse bound steps as well. The
-// trilinear field is multilinear, so its extremes over a box lie at the box's corners: a box whose corners
-// are all empty holds no solid, one whose corners are all solid is solid through, and the rest are split.
-void NearestSolid(const std::array<float, 8>& c, float slope, const std::array<float, 8>& v, Vec3 lo,
-                  float size, Vec3 p, float radius, float stopAt, int level, int levels, float& best,
-                  Vec3& nearest) {
-    if (best <= stopAt) {
-        return;  // a touch is found: the caller needs no nearer one
-    }
-    float vmin = v[0];
-    float vmax = v[0];
-    for (int k = 1; k < 8; ++k) {
-        vmin = std::min(vmin, v[static_cast<size_t>(k)]);
-        vmax = std::max(vmax, v[static_cast<size_t>(k)]);
-    }
-    if (vmax < kVoxelIso) {
-        return;
-    }
-    // A solid corner is a solid point: its distance bounds the answer from above and often settles it.
-    for (int k = 0; k < 8; ++k) {
-        if (v[static_cast<size_t>(k)] >= kVoxelIso) {
-            const Vec3 corner = lo + Vec3(static_cast<float>(k & 1), static_cast<float>((k >> 1) & 1),
-                                          static_cast<float>((k >> 2) & 1)) *
-                                         size;
-            const float dc = glm::length(corner - p);
-            if (dc < best) {
-                best = dc;
-                nearest = corner;
-            }
-        }
-    }
-    if (best <= stopAt) {
-        return;
-    }
-    const Vec3 q = glm::clamp(p, lo, lo + size);
-    float d = glm::length(q - p);
-    if (d >= best) {
-        return;
-    }
-    if (vmin < kVoxelIso) {
-        // Solid in the box lies at least (iso - f(q)) / slope from q, and q is the box's point nearest p.
-        const float fq = Trilinear(c, q);
-        if (fq < kVoxelIso) {
-            const float e = (kVoxelIso - fq) / slope;
-            d = std::sqrt(d * d + e * e);
-            if (d >= best) {
-                return;
-            }
-        }
-    }
-    if (vmin >= kVoxelIso || level == levels || d - radius >= size) {
-        best = d;
-        nearest = q;
-        return;
-    }
-    // Values at the 27 points of the split box: the field is linear along every axis-parallel line, so
-    // each midpoint is the mean of its two neighbours along one axis.
-    const float h = 0.5f * size;
-    std::array<float, 27> g;
-    auto at = [&g](int x, int y, int z) -> float& { return g[static_cast<size_t>((z * 3 + y) * 3 + x)]; };
-    for (int k = 0; k < 8; ++k) {
-        at((k & 1) * 2, ((k >> 1) & 1) * 2, ((k >> 2) & 1) * 2) = v[static_cast<size_t>(k)];
-    }
-    for (int z = 0; z <= 2; z += 2) {
-        for (int y = 0; y <= 2; y += 2) {
-            at(1, y, z) = 0.5f * (at(0, y, z) + at(2, y, z));
-        }
-        for (int x = 0; x < 3; ++x) {
-            at(x, 1, z) = 0.5f * (at(x, 0, z) + at(x, 2, z));
-        }
-    }
-    for (int y = 0; y < 3; ++y) {
-        for (int x = 0; x < 3; ++x) {
-            at(x, y, 1) = 0.5f * (at(x, y, 0) + at(x, y, 2));
-        }
-    }
-    // Nearer children first, so the farther ones are cut off sooner.
-    const int first = (p.x >= lo.x + h ? 1 : 0) | (p.y >= lo.y + h ? 2 : 0) | (p.z >= lo.z + h ? 4 : 0);
-    for (int n = 0; n < 8; ++n) {
-        const int child = n ^ first;
-        const int cx = child & 1;
-        const int cy = (child >> 1) & 1;
-        const int cz = (child >> 2) & 1;
-        std::array<float, 8> cv;
-        for (int k = 0; k < 8; ++k) {
-            cv[static_cast<size_t>(k)] =
-                g[static_cast<size_t>(((cz + ((k >> 2) & 1)) * 3 + cy + ((k >> 1) & 1)) * 3 + cx + (k & 1))];
-        }
-        NearestSolid(c, slope, cv,
-                     lo + Vec3(static_cast<float>(cx), static_cast<float>(cy), static_cast<float>(cz)) * h, h,
-                     p, radius, stopAt, level + 1, levels, best, nearest);
-    }
-}
-
-}  // namespace
-
-void VoxelVolume::CellCorners(glm::ivec3 cell, std::array<float, 8>& c) const {
-    const glm::ivec3 local = cell & (N - 1);
-    if (local.x < N - 1 && local.y < N - 1 && local.z < N - 1) {
-        const Chunk& chunk =
-            chunks_v_[ChunkIndex(cell.x >> kChunkBits, cell.y >> kChunkBits, cell.z >> kChunkBits)];
-        if (!chunk.data) {
-            c.fill(static_cast<float>(chunk.min));
-            return;
-        }
-        const uint8_t* b = chunk.data.get() + (local.z * N + local.y) * N + local.x;
-        c = {static_cast<float>(b[0]),         static_cast<float>(b[1]),
-             static_cast<float>(b[N]),         static_cast<float>(b[N + 1]),
-             static_cast<float>(b[N * N]),     static_cast<float>(b[N * N + 1]),
-             static_cast<float>(b[N * N + N]), static_cast<float>(b[N * N + N + 1])};
-        return;
-    }
-    for (int k = 0; k < 8; ++k) {
-        c[static_cast<size_t>(k)] =
-            static_cast<float>(Voxel(cell.x + (k & 1), cell.y + ((k >> 1) & 1), cell.z + ((k >> 2) & 1)));
-    }
-}
-
-std::optional<VoxelHit> VoxelVolume::SphereCast(Vec3 originWorld, float radiusWorld, Vec3 directionWorld,
-                                                float maxDistance) const {
-    const Vec3 dirWorld = SafeNormalize(directionWorld);
-    if (radiusWorld <= 0.0f) {
-        return Raycast(originWorld, dirWorld == Vec3(0.0f) ? kUp : dirWorld, std::max(0.0f, maxDistance));
-    }
-    // Everything below is in voxel-index units (one cell = 1), t included.
-    const float worldPerCell = scale_ * cell_;
-    const float r = radiusWorld / worldPerCell;
-    const Vec3 o = VoxelIndexOf(Vec3(toVolume_ * Vec4(originWorld, 1.0f)));
-    const Vec3 d =
-        dirWorld == Vec3(0.0f) ? Vec3(0.0f) : SafeNormalize(Vec3(toVolume_ * Vec4(dirWorld, 0.0f)));
-    const float length = d == Vec3(0.0f) ? 0.0f : std::max(0.0f, maxDistance) / worldPerCell;
-
-    auto hitAt = [&](float t, Vec3 pointIndex) {
-        const Vec3 volumePoint = VoxelCentre(pointIndex);
-        VoxelHit hit;
-        hit.point = Vec3(toWorld_ * Vec4(volumePoint, 1.0f));
-        hit.normal = NormalAt(hit.point);
-        hit.distance = t * worldPerCell;
-        return hit;
-    };
-    // A centre inside solid touches at once, where it is.
-    if (SampleTrilinear(o) >= kVoxelIso) {
-        VoxelHit hit = hitAt(0.0f, o);
-        hit.point = originWorld;
-        return hit;
-    }
-
-    // The path is taken in pieces a few cells long; each gathers the cells holding surface within reach of
-    // its swept sphere, then the centre advances by the distance that keeps the sphere clear of all of them
-    // (conservative advancement) until it touches.
-    constexpr float kPiece = 8.0f;
-    constexpr float kTouch = 0.1f;    // a gap this small (in cells) is a touch
-    constexpr float kMinStep = 0.1f;  // progress on paths that graze the surface
-    thread_local std::vector<SurfaceCell> cells;
-    const int cellMax = voxels_ - 2;
-    // Only the part of the path whose sphere can reach the cells between samples matters.
-    float pieceStart = 0.0f;
-    float pathEnd = length;
-    for (int axis = 0; axis < 3; ++axis) {
-        const float boxLo = -r - kTouch;
-        const float boxHi = static_cast<float>(voxels_ - 1) + r + kTouch;
-        if (std::abs(d[axis]) < 1e-12f) {
-            if (o[axis] < boxLo || o[axis] > boxHi) {
-                return std::nullopt;
-            }
-            continue;
-        }
-        float ta = (boxLo - o[axis]) / d[axis];
-        float tb = (boxHi - o[axis]) / d[axis];
-        if (ta > tb) {
-            std::swap(ta, tb);
-        }
-        pieceStart = std::max(pieceStart, ta);
-        pathEnd = std::min(pathEnd, tb);
-    }
-    if (pieceStart > pathEnd) {
-        return std::nullopt;
-    }
-    while (true) {
-        const float pieceEnd = std::min(pathEnd, pieceStart + kPiece);
-        const Vec3 a = o + d * pieceStart;
-        const Vec3 b = o + d * pieceEnd;
-        const Vec3 boxLo = glm::min(a, b) - (r + kTouch);
-        const Vec3 boxHi = glm::max(a, b) + (r + kTouch);
-        const glm::ivec3 lo = glm::max(
-            glm::ivec3(FloorToInt(boxLo.x), FloorToInt(boxLo.y), FloorToInt(boxLo.z)), glm::ivec3(0));
-        const glm::ivec3 hi = glm::min(
-            glm::ivec3(FloorToInt(boxHi.x), FloorToInt(boxHi.y), FloorToInt(boxHi.z)), glm::ivec3(cellMax));
-        cells.clear();
-        const float pieceLength = pieceEnd - pieceStart;
-        const float reachCell = r + kTouch + 0.8661f;  // half a cell's diagonal past the sphere
-        const float reach2 = reachCell * reachCell;
-        if (glm::all(glm::lessThanEqual(lo, hi))) {
-            const glm::ivec3 blockLo = lo >> kChunkBits;
-            const glm::ivec3 blockHi = hi >> kChunkBits;
-            for (int bz = blockLo.z; bz <= blockHi.z; ++bz) {
-                for (int by = blockLo.y; by <= blockHi.y; ++by) {
-                    for (int bx = blockLo.x; bx <= blockHi.x; ++bx) {
-                        const int bi = ChunkIndex(bx, by, bz);
-                        if (blockMax_[bi] < kVoxelSolidFrom || blockMin_[bi] >= kVoxelSolidFrom) {
-                            continue;  // all empty or all solid: no surface in these cells
-                        }
-                        const uint64_t regions = surfaceBits_[bi];
-                        const glm::ivec3 base = glm::ivec3(bx, by, bz) * N;
-                        const uint8_t* data = chunks_v_[static_cast<size_t>(bi)].data.get();
-                        const glm::ivec3 cLo = glm::max(lo, base);
-                        const glm::ivec3 cHi = glm::min(hi, base + (N - 1));
-                        // Takes crossed cell (x, y, z) when it lies within reach of the swept sphere
-                        // (centre to segment); `corners` points at its first corner when all eight lie in
-                        // one dense chunk.
-                        auto consider = [&](int x, int y, int z, const uint8_t* corners) {
-                            const Vec3 origin{static_cast<float>(x), static_cast<float>(y),
-                                              static_cast<float>(z)};
-                            const Vec3 centre = origin + 0.5f;
-                            const float along = std::clamp(glm::dot(centre - a, d), 0.0f, pieceLength);
-                            const Vec3 off = centre - a - d * along;
-                            if (glm::dot(off, off) > reach2) {
-                                return;
-                            }
-                            SurfaceCell s;
-                            if (corners != nullptr) {
-                                const uint8_t* v = corners;
-                                s.c = {
-                                    static_cast<float>(v[0]),         static_cast<float>(v[1]),
-                                    static_cast<float>(v[N]),         static_cast<float>(v[N + 1]),
-                                    static_cast<float>(v[N * N]),     static_cast<float>(v[N * N + 1]),
-                                    static_cast<float>(v[N * N + N]), static_cast<float>(v[N * N + N + 1])};
-                            } else {
-                                CellCorners({x, y, z}, s.c);
-                            }
-                            s.slope = SlopeBound(s.c);
-                            s.origin = origin;
-                            cells.push_back(s);
-                        };
-                        const int xFirst = cLo.x - base.x;
-                        const int xLast = cHi.x - base.x;
-                        const uint32_t rangeBits = ((2u << xLast) - 1u) & ~((1u << xFirst) - 1u);
-                        // Each sample row serves up to four rows of cells: it is read once.
-                        constexpr uint32_t kUnread = ~0u;
-                        std::array<uint32_t, (N + 1) * (N + 1)> rows;
-                        const int rowsY = cHi.y - cLo.y + 2;
-                        std::fill_n(rows.begin(), rowsY * (cHi.z - cLo.z + 2), kUnread);
-                        auto solidRow = [&](int y, int z) {
-                            uint32_t& bits = rows[static_cast<size_t>((z - cLo.z) * rowsY + y - cLo.y)];
-                            if (bits == kUnread) {
-                                bits = SolidRow(bx, y, z);
-                            }
-                            return bits;
-                        };
-                        for (int z = cLo.z; z <= cHi.z; ++z) {
-                            for (int y = cLo.y; y <= cHi.y; ++y) {
-                                const int ly = y - base.y;
-                                const int lz = z - base.z;
-                                if (!((regions >> (((lz >> 2) * 16) + ((ly >> 2) * 4))) & 0xF)) {
-                                    continue;  // none of the row's sub-regions holds surface
-                                }
-                                // A cell is crossed when its corners, in the four sample rows it spans, are
-                                // neither all solid nor all empty.
-                                const uint32_t r0 = solidRow(y, z);
-                                const uint32_t r1 = solidRow(y + 1, z);
-                                const uint32_t r2 = solidRow(y, z + 1);
-                                const uint32_t r3 = solidRow(y + 1, z + 1);
-                                const uint32_t any = r0 | r1 | r2 | r3;
-                                const uint32_t all = r0 & r1 & r2 & r3;
-                                const uint32_t crossed = (any | (any >> 1)) & ~(all & (all >> 1)) & rangeBits;
-                                const bool rowInside = data != nullptr && ly < N - 1 && lz < N - 1;
-                                const uint8_t* row = rowInside ? data + (lz * N + ly) * N : nullptr;
-                                for (uint32_t bits = crossed; bits != 0; bits &= bits - 1) {
-                                    const int lx = std::countr_zero(bits);
-                                    consider(base.x + lx, y, z,
-                                             row != nullptr && lx < N - 1 ? row + lx : nullptr);
-                                }
-                            }
-                        }
-                    }
-                }
-            }
-        }
-        if (!cells.empty()) {
-            thread_local std::vector<float> reach;
-            reach.resize(cells.size());
-            float t = pieceStart;
-            for (int iteration = 0; iteration < 1000; ++iteration) {
-                const Vec3 p = o + d * t;
-                float best = r + (pieceEnd - t) + kTouch;  // farther cells do not matter to this piece
-                Vec3 nearest{0.0f};
-                // The cell box nearest the centre goes first: its bound cuts off most of the others.
-                size_t first = 0;
-                for (size_t i = 0; i < cells.size(); ++i) {
-                    const Vec3 q = glm::clamp(p, cells[i].origin, cells[i].origin + 1.0f);
-                    reach[i] = glm::dot(q - p, q - p);
-                    if (reach[i] < reach[first]) {
-                        first = i;
-                    }
-                }
-                // The nearest solid within `cap` of the centre (`cap` itself when there is none nearer).
-                auto nearestSolid = [&](int levels, float cap) {
-                    best = cap;
-                    auto visit = [&](size_t i) {
-                        const SurfaceCell& s = cells[i];
-                        Vec3 local{0.0f};
-                        const float before = best;
-                        NearestSolid(s.c, s.slope, s.c, Vec3(0.0f), 1.0f, p - s.origin, r, r + kTouch, 0,
-                                     levels, best, local);
-                        if (best < before) {
-                            nearest = local + s.origin;
-                        }
-                    };
-                    visit(first);
-                    for (size_t i = 0; i < cells.size() && best > r + kTouch; ++i) {
-                        if (i != first && reach[i] < best * best) {
-                            visit(i);
-                        }
-                    }
-                };
-                // A whole-cell bound first: while it leaves a cell of room, it sets the step alone.
-                nearestSolid(0, r + (pieceEnd - t) + kTouch);
-                if (best - r <= 0.3f) {
-                    // Close by, the fine bound is worked out only within half a cell past the sphere: the
-                    // step is then at most that, and boxes beyond it cost nothing.
-                    nearestSolid(kSweepLevels, r + 0.5f);
-                }
-                float gap = best - r;
-                if (gap <= kTouch && t > 0.0f) {
-                    // Confirmed on boxes of 1/16 of a cell, so that the sweep stops no more than a small
-                    // fraction of a cell short of the touch.
-                    nearestSolid(kConfirmLevels, r + 0.5f);
-                    gap = best - r;
-                    if (gap <= kTouch) {
-                        return hitAt(t, nearest);
-                    }
-                }
-                if (gap <= kTouch) {
-                    // Touching at the start: the surface nearest the centre lies along the field's gradient
-                    // or toward the touch found; the nearer of the two is reported.
-                    const Vec3 centreWorld = originWorld;
-                    VoxelHit hit = hitAt(0.0f, nearest);
-                    float nearestWorld = glm::length(hit.point - centreWorld);
-                    const Vec3 towardTouch = SafeNormalize(hit.point - centreWorld);
-                    for (const Vec3 dir : {-NormalAt(centreWorld), towardTouch}) {
-                        if (dir == Vec3(0.0f)) {
-                            continue;
-                        }
-                        if (auto ray = Raycast(centreWorld, dir, radiusWorld + kTouch * worldPerCell);
-                            ray && ray->distance < nearestWorld) {
-                            nearestWorld = ray->distance;
-                            hit.point = ray->point;
-                            hit.normal = ray->normal;
-                        }
-                    }
-                    return hit;
-                }
-                if (t >= pieceEnd) {
-                    break;
-                }
-                t = std::min(pieceEnd, t + std::max(gap, gap <= kTouch ? 0.25f * kMinStep : kMinStep));
-            }
-        }
-        if (pieceEnd >= pathEnd) {
-            return std::nullopt;
-        }
-        pieceStart = pieceEnd;
-    }
 }
 
 }  // namespace wb

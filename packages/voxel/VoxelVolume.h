@@ -13,6 +13,8 @@
 
 namespace wb {
 
+class DebugDraw;
+
 /// How ModifySphere combines its value with the voxels it reaches.
 enum class VoxelModifyMode : int {
     Set = 0,          ///< every voxel reached takes the value
@@ -148,17 +150,23 @@ class VoxelVolume {
     /// Outward unit normal from the value gradient at a world point (+y where the field is flat).
     Vec3 NormalAt(Vec3 worldPoint) const;
     /// First point along the ray where the value reaches the surface, within `maxDistance`. A ray that
-    /// starts inside solid hits at distance 0. Uniform regions are stepped over chunk by chunk.
+    /// starts inside solid hits at distance 0. Uniform regions are stepped over chunk by chunk. With a
+    /// debug-draw sink installed, draws the cells it visits and the hit with its normal.
     std::optional<VoxelHit> Raycast(Vec3 originWorld, Vec3 directionWorld, float maxDistance) const;
     /// First contact of a sphere moving from `originWorld` along the direction, within `maxDistance`
     /// (distance travelled by the centre). A sphere already touching solid hits at distance 0 with the
     /// nearest solid point (the centre itself when that is inside). The sweep is exact to a small fraction
     /// of a cell: the centre advances by the sphere's clearance from the cells holding surface, so no
-    /// feature, however thin, slips past.
+    /// feature, however thin, slips past. With a debug-draw sink installed, draws the centre's path.
     std::optional<VoxelHit> SphereCast(Vec3 originWorld, float radiusWorld, Vec3 directionWorld,
                                        float maxDistance) const;
 
   private:
+    // Per-call state of a sphere edit, a ray walk and a sphere sweep, each defined in its own source file.
+    struct SphereEdit;
+    struct RayWalk;
+    struct SphereSweep;
+
     struct Chunk {
         std::unique_ptr<uint8_t[]> data;  // null when uniform
         uint8_t min = 0;
@@ -175,6 +183,8 @@ class VoxelVolume {
 
     uint8_t* Densify(Chunk& chunk);
     void Compact(Chunk& chunk);
+    /// Compact for a chunk whose values changed: also refreshes its ray walk's face bits.
+    void CompactChanged(int chunkIndex);
     void RecomputeBlocks(glm::ivec3 minChunk, glm::ivec3 maxChunk);
     void MarkChanged(int chunkIndex, VoxelBox localChanged);
     void MarkAll();
@@ -183,7 +193,15 @@ class VoxelVolume {
     uint32_t SolidRow(int chunkX, int y, int z) const;
     /// The eight samples around cell (i, j, k), x fastest.
     void CellCorners(glm::ivec3 cell, std::array<float, 8>& corners) const;
-    std::optional<float> RayInVolume(Vec3 o, Vec3 d, float tMax) const;  // in voxel-index space
+    /// Raycast, drawing the cells it visits and the hit into `draw` when it is set. The walk's levels are
+    /// inlined into it: as calls they cost the walk about a third more instructions.
+    [[gnu::flatten]] std::optional<VoxelHit> CastRay(Vec3 originWorld, Vec3 directionWorld, float maxDistance,
+                                                     DebugDraw* draw) const;
+    /// SphereCast for a radius above 0 and a unit (or zero) direction, without drawing.
+    std::optional<VoxelHit> Sweep(Vec3 originWorld, float radiusWorld, Vec3 dirWorld,
+                                  float maxDistance) const;
+    /// Draws the volume-frame box [lo, hi] in the world, as a box while the frame is not rotated.
+    void DrawVolumeBox(DebugDraw& draw, Vec3 lo, Vec3 hi, Color color) const;
     /// The S³ samples (S <= kChunkSize) from voxel `lo`, x fastest, 0 outside the volume.
     template <int S>
     void GatherSamples(glm::ivec3 lo, uint8_t* out) const;

@@ -39,6 +39,43 @@ TEST(Math, LookAndFromToRotations) {
     EXPECT_TRUE(ApproxEqual(FromToRotation(kRight, -kRight) * kRight, -kRight));
 }
 
+// The span of a ray inside the box [1, 3]^3 (the clip both the box collider's ray cast and the voxel ray
+// walk use), with the face it comes in through.
+TEST(Math, ClipRayToBoxGivesTheSpanInsideAndTheFaceEntered) {
+    struct Case {
+        const char* what;
+        Vec3 origin;
+        Vec3 direction;
+        float tMin;
+        float tMax;
+        std::optional<RayBoxSpan> expected;
+    };
+    const Case cases[] = {
+        {"through x from below", {0, 2, 2}, {1, 0, 0}, 0, 10, RayBoxSpan{1, 3, 0, true}},
+        {"through y from above", {2, 5, 2}, {0, -1, 0}, 0, 10, RayBoxSpan{2, 4, 1, false}},
+        {"diagonal, last slab entered is z", {0, 0.5f, -1}, {1, 1, 1}, 0, 10, RayBoxSpan{2, 2.5f, 2, true}},
+        {"direction scaled: t in its units", {0, 2, 2}, {2, 0, 0}, 0, 10, RayBoxSpan{0.5f, 1.5f, 0, true}},
+        {"starting inside keeps tMin", {2, 2, 2}, {0, 0, 1}, 0, 10, RayBoxSpan{0, 1, 0, false}},
+        {"cut short by tMax", {0, 2, 2}, {1, 0, 0}, 0, 2, RayBoxSpan{1, 2, 0, true}},
+        {"ending before the box", {0, 2, 2}, {1, 0, 0}, 0, 0.5f, std::nullopt},
+        {"pointing away", {0, 2, 2}, {-1, 0, 0}, 0, 10, std::nullopt},
+        {"parallel outside its slab", {0, 4, 2}, {1, 0, 0}, 0, 10, std::nullopt},
+        {"parallel on a face counts as inside", {0, 3, 2}, {1, 0, 0}, 0, 10, RayBoxSpan{1, 3, 0, true}},
+        {"passing beside the box", {0, 0, 2}, {1, 0.2f, 0}, 0, 10, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<RayBoxSpan> span =
+            ClipRayToBox(c.origin, c.direction, Vec3(1), Vec3(3), c.tMin, c.tMax);
+        ASSERT_EQ(span.has_value(), c.expected.has_value()) << c.what;
+        if (span) {
+            EXPECT_FLOAT_EQ(span->enter, c.expected->enter) << c.what;
+            EXPECT_FLOAT_EQ(span->exit, c.expected->exit) << c.what;
+            EXPECT_EQ(span->enterAxis, c.expected->enterAxis) << c.what;
+            EXPECT_EQ(span->enterLow, c.expected->enterLow) << c.what;
+        }
+    }
+}
+
 TEST(Random, RangesHonourTheirBounds) {
     RandomGenerator g(42);
     bool sawLow = false;

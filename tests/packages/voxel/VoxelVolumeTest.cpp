@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/core/DebugDraw.h"
 #include "engine/core/Random.h"
 #include "packages/voxel/MarchingCubesHull.h"
 #include "packages/voxel/PlanetGenerator.h"
@@ -250,6 +251,115 @@ TEST(VoxelVolume, RaysFindLoneSolidVoxelsOnChunkAndSubBlockBorders) {
                 << v.x << " " << v.y << " " << v.z << " toward " << dir.x << " " << dir.y << " " << dir.z;
             EXPECT_NEAR(hit->distance, reference, 0.01f) << v.x << " " << v.y << " " << v.z;
         }
+    }
+}
+
+// Records what the queries draw, installed for its lifetime.
+struct RecordedDraw final : DebugDraw {
+    enum class Kind { Line, Point, Box };
+    struct Shape {
+        Kind kind;
+        Vec3 a;
+        Vec3 b;
+        Color color;
+    };
+    std::vector<Shape> shapes;
+
+    RecordedDraw() { SetDebugDraw(this); }
+    ~RecordedDraw() override { SetDebugDraw(nullptr); }
+    void Line(Vec3 from, Vec3 to, Color color) override { shapes.push_back({Kind::Line, from, to, color}); }
+    void Point(Vec3 at, float sizeWorld, Color color) override {
+        shapes.push_back({Kind::Point, at, Vec3(sizeWorld), color});
+    }
+    void Box(Vec3 min, Vec3 max, Color color) override { shapes.push_back({Kind::Box, min, max, color}); }
+    std::vector<Shape> Of(Kind kind, Color color) const {
+        std::vector<Shape> out;
+        for (const Shape& s : shapes) {
+            if (s.kind == kind && s.color == color) {
+                out.push_back(s);
+            }
+        }
+        return out;
+    }
+};
+
+void ExpectSameHit(const std::optional<VoxelHit>& a, const std::optional<VoxelHit>& b) {
+    ASSERT_EQ(a.has_value(), b.has_value());
+    if (a) {
+        EXPECT_EQ(a->point, b->point);
+        EXPECT_EQ(a->normal, b->normal);
+        EXPECT_EQ(a->distance, b->distance);
+    }
+}
+
+TEST(VoxelVolume, RaysDrawTheCellsTheyVisitAndTheirHitWithoutChangingIt) {
+    VoxelVolume volume({.sizeWorld = 20.0f, .depth = 6});
+    PlanetGenerator().Generate(volume, 2);
+    const Vec3 origin{14.0f, 3.0f, -2.0f};
+    const Vec3 dir = glm::normalize(Vec3(0.5f, 0.2f, 0.1f) - origin);
+    const std::optional<VoxelHit> plain = volume.Raycast(origin, dir, 40.0f);
+    ASSERT_TRUE(plain.has_value());
+
+    RecordedDraw draw;
+    ExpectSameHit(volume.Raycast(origin, dir, 40.0f), plain);
+    const auto cells = draw.Of(RecordedDraw::Kind::Box, debug_colors::kVoxelCell);
+    ASSERT_FALSE(cells.empty());
+    for (const auto& box : cells) {
+        EXPECT_TRUE(ClipRayToBox(origin, dir, box.a - 1e-3f, box.b + 1e-3f, 0.0f, plain->distance + 1e-3f))
+            << "every cell drawn lies on the ray before the hit";
+    }
+    const Vec3 hitPoint = plain->point;
+    EXPECT_TRUE(glm::all(glm::greaterThanEqual(hitPoint, cells.back().a - 1e-3f)) &&
+                glm::all(glm::lessThanEqual(hitPoint, cells.back().b + 1e-3f)))
+        << "the last cell holds the hit";
+    const auto points = draw.Of(RecordedDraw::Kind::Point, debug_colors::kRayHit);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].a, plain->point);
+    const auto normals = draw.Of(RecordedDraw::Kind::Line, debug_colors::kNormal);
+    ASSERT_EQ(normals.size(), 1u);
+    EXPECT_EQ(normals[0].a, plain->point);
+    EXPECT_GT(glm::dot(glm::normalize(normals[0].b - normals[0].a), plain->normal), 0.999f);
+
+    // A ray that misses draws no hit; in a turned volume a cell is drawn as its twelve edges.
+    draw.shapes.clear();
+    EXPECT_FALSE(volume.Raycast(origin, -dir, 40.0f).has_value());
+    EXPECT_TRUE(draw.Of(RecordedDraw::Kind::Point, debug_colors::kRayHit).empty());
+    volume.SetTransform(TRS(Vec3(0.0f), Euler(0.0f, 30.0f, 0.0f), Vec3(1.0f)));
+    ASSERT_TRUE(volume.Raycast(origin, dir, 40.0f).has_value());
+    const auto edges = draw.Of(RecordedDraw::Kind::Line, debug_colors::kVoxelCell);
+    EXPECT_FALSE(edges.empty());
+    EXPECT_EQ(edges.size() % 12, 0u);
+    EXPECT_TRUE(draw.Of(RecordedDraw::Kind::Box, debug_colors::kVoxelCell).empty());
+}
+
+TEST(VoxelVolume, SphereCastsDrawTheirPathWithoutChangingIt) {
+    VoxelVolume volume({.sizeWorld = 20.0f, .depth = 6});
+    PlanetGenerator().Generate(volume, 2);
+    struct Case {
+        Vec3 origin;
+        Vec3 direction;
+        float radius;
+    };
+    const Case cases[] = {
+        {{0.0f, 15.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 0.5f},  // falls onto the planet
+        {{0.0f, 15.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, 0.5f},   // passes it by
+        {{0.0f, 8.5f, 0.0f}, {1.0f, 0.0f, 0.0f}, 1.0f},    // touching where it starts, outside solid
+    };
+    for (const Case& c : cases) {
+        const std::optional<VoxelHit> plain = volume.SphereCast(c.origin, c.radius, c.direction, 20.0f);
+        if (c.radius == 1.0f) {
+            ASSERT_LT(volume.ValueAt(c.origin), kVoxelIso);
+            ASSERT_TRUE(plain && plain->distance == 0.0f) << "the sweep probes for the nearest surface";
+        }
+        RecordedDraw draw;
+        ExpectSameHit(volume.SphereCast(c.origin, c.radius, c.direction, 20.0f), plain);
+        const auto path = draw.Of(RecordedDraw::Kind::Line, debug_colors::kSweep);
+        ASSERT_EQ(path.size(), 1u);
+        EXPECT_EQ(path[0].a, c.origin);
+        const float travelled = plain ? plain->distance : 20.0f;
+        EXPECT_TRUE(ApproxEqual(path[0].b, c.origin + c.direction * travelled));
+        EXPECT_TRUE(draw.Of(RecordedDraw::Kind::Box, debug_colors::kVoxelCell).empty())
+            << "the sweep's own probes draw nothing";
     }
 }
 
