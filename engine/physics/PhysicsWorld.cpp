@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Assert.h"
+#include "engine/core/Profile.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/Node.h"
 
@@ -697,6 +698,7 @@ void PhysicsWorld::SweepKinematic() {
 }
 
 void PhysicsWorld::FixedStep(float dt) {
+    [[maybe_unused]] const ProfileScope scope{"Physics.Step"};
     touches_.clear();
     touchIndex_.clear();
     std::swap(fieldQueries_[0], fieldQueries_[1]);
