@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Assert.h"
+#include "engine/core/DebugDraw.h"
 #include "engine/core/Profile.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/Node.h"
@@ -159,6 +160,16 @@ void DeliverTo(Node& node, const Collider& self, const NodeRef& selfNode, Fn&& f
             fn(*b);
         }
     }
+}
+
+// Debug drawing: how long a ray with no end is drawn, and the size of contact marks.
+constexpr float kDrawnRayCap = 100.0f;
+constexpr float kContactMarkWorld = 0.25f;
+constexpr float kNormalDrawnWorld = 0.6f;
+
+void DrawContact(DebugDraw& draw, Vec3 point, Vec3 normal) {
+    draw.Point(point, kContactMarkWorld, debug_colors::kContact);
+    draw.Line(point, point + normal * kNormalDrawnWorld, debug_colors::kNormal);
 }
 
 }  // namespace
@@ -573,9 +584,13 @@ void PhysicsWorld::ResolveDynamic(BodyMotion& m) {
             }
         }
         const float stop = std::min({block, entry, 1.0f});
+        DebugDraw* const draw = FindDebugDraw();
         for (const Touch& c : candidates) {
             if (c.t <= stop + 1e-5f) {
                 Record(c);
+                if (draw != nullptr) {
+                    DrawContact(*draw, c.point, c.normalOnA);
+                }
                 if (!c.trigger) {
                     solid.emplace_back(c.a, c.b);
                 }
@@ -655,20 +670,31 @@ void PhysicsWorld::ResolveDynamic(BodyMotion& m) {
         }
     }
     m.node->SetPositionAndRotation(pCur, qCur);
+    DebugDraw* const draw = FindDebugDraw();
     for (const int i : m.entries) {
         Entry& e = entries_[static_cast<size_t>(i)];
         e.to = Carry(e.from, m.p0, m.q0, pCur, qCur);
         e.bounds = SweptBounds(e.from, e.to, 2.0f * settings.contactOffset);
+        if (draw != nullptr) {
+            // The swept path and where the shape ended up.
+            draw->Line(e.from.centre, e.to.centre, debug_colors::kSweep);
+            physics::DrawShape(*draw, e.to, debug_colors::kSweep);
+        }
     }
     m.p1 = pCur;
     m.q1 = qCur;
 }
 
 void PhysicsWorld::SweepKinematic() {
+    DebugDraw* const draw = FindDebugDraw();
     for (size_t i = 0; i < entries_.size(); ++i) {
         const Entry& e = entries_[i];
         if (e.motion != Motion::Kinematic) {
             continue;
+        }
+        if (draw != nullptr && !Stationary(e.from, e.to)) {
+            draw->Line(e.from.centre, e.to.centre, debug_colors::kSweep);
+            physics::DrawShape(*draw, e.to, debug_colors::kSweep);
         }
         for (int k = candidateStart_[i]; k < candidateStart_[i + 1]; ++k) {
             const auto j = static_cast<size_t>(candidates_[static_cast<size_t>(k)]);
@@ -692,6 +718,9 @@ void PhysicsWorld::SweepKinematic() {
             const float touch = settings.contactOffset * (wasTouching ? 2.0f : 1.0f);
             if (auto hit = SweepPair(static_cast<int>(i), e.from, e.to, static_cast<int>(j), 0.0f, touch)) {
                 Record(*hit);
+                if (draw != nullptr) {
+                    DrawContact(*draw, hit->point, hit->normalOnA);
+                }
             }
         }
     }
@@ -815,6 +844,14 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, flo
             best = hit->distance;
             bestCollider = c;
             bestHit = *hit;
+        }
+    }
+    if (DebugDraw* draw = FindDebugDraw()) {
+        if (bestCollider != nullptr) {
+            draw->Line(origin, bestHit.point, debug_colors::kRayHit);
+            DrawContact(*draw, bestHit.point, bestHit.normal);
+        } else {
+            draw->Line(origin, origin + dir * std::min(maxDistance, kDrawnRayCap), debug_colors::kRayMiss);
         }
     }
     if (bestCollider == nullptr) {
