@@ -728,6 +728,20 @@ void PhysicsWorld::SweepKinematic() {
 
 void PhysicsWorld::FixedStep(float dt) {
     [[maybe_unused]] const ProfileScope scope{"Physics.Step"};
+    // What this step draws shows until the next step, also in frames that run none.
+    struct DrawnStep {
+        DebugDraw* draw = FindDebugDraw();
+        DrawnStep() {
+            if (draw != nullptr) {
+                draw->BeginFixedStep();
+            }
+        }
+        ~DrawnStep() {
+            if (draw != nullptr) {
+                draw->EndFixedStep();
+            }
+        }
+    } drawnStep;
     touches_.clear();
     touchIndex_.clear();
     std::swap(fieldQueries_[0], fieldQueries_[1]);

@@ -6,16 +6,34 @@
 
 namespace wb {
 
-DebugLines::DebugLines(size_t capacity) : ring_(std::max<size_t>(capacity, 1)) {}
+void DebugLines::Ring::Push(const DebugSegment& segment) {
+    segments[next] = segment;
+    next = (next + 1) % segments.size();
+    if (count < segments.size()) {
+        ++count;
+    } else {
+        ++overwritten;
+    }
+}
+
+const DebugSegment& DebugLines::Ring::At(size_t i) const {
+    const size_t oldest = count < segments.size() ? 0 : next;
+    return segments[(oldest + i) % segments.size()];
+}
+
+void DebugLines::Ring::Clear() {
+    next = 0;
+    count = 0;
+    overwritten = 0;
+}
+
+DebugLines::DebugLines(size_t capacity) {
+    frame_.segments.resize(std::max<size_t>(capacity, 1));
+    step_.segments.resize(std::max<size_t>(capacity, 1));
+}
 
 void DebugLines::Line(Vec3 from, Vec3 to, Color color) {
-    ring_[next_] = DebugSegment{from, to, color};
-    next_ = (next_ + 1) % ring_.size();
-    if (count_ < ring_.size()) {
-        ++count_;
-    } else {
-        ++overwritten_;
-    }
+    (inStep_ ? step_ : frame_).Push(DebugSegment{from, to, color});
 }
 
 void DebugLines::Point(Vec3 at, float sizeWorld, Color color) {
@@ -39,16 +57,28 @@ void DebugLines::Box(Vec3 min, Vec3 max, Color color) {
     }
 }
 
+void DebugLines::BeginFixedStep() {
+    step_.Clear();  // a new step replaces the last one's
+    inStep_ = true;
+}
+
+void DebugLines::EndFixedStep() {
+    inStep_ = false;
+}
+
+void DebugLines::EndFrame() {
+    frame_.Clear();
+}
+
 void DebugLines::Clear() {
-    next_ = 0;
-    count_ = 0;
-    overwritten_ = 0;
+    frame_.Clear();
+    step_.Clear();
+    inStep_ = false;
 }
 
 const DebugSegment& DebugLines::At(size_t i) const {
-    Expect(i < count_, "DebugLines::At past the end");
-    const size_t oldest = count_ < ring_.size() ? 0 : next_;
-    return ring_[(oldest + i) % ring_.size()];
+    Expect(i < Count(), "DebugLines::At past the end");
+    return i < step_.count ? step_.At(i) : frame_.At(i - step_.count);
 }
 
 void BuildDebugQuads(const DebugLines& lines, const DebugQuadView& view, DebugQuadBuffers& out) {

@@ -15,8 +15,9 @@ struct DebugSegment {
     Color color{1.0f};
 };
 
-/// The renderer's debug-draw sink: a ring of segments gathered through the frame and drawn over the scene
-/// at its end, then cleared. When more arrive in a frame than it holds, the oldest give way.
+/// The renderer's debug-draw sink: segments gathered through the frame and drawn over the scene at its
+/// end, then cleared; those of a physics step stay until the next step. Each kind is a ring: when more
+/// arrive than it holds, the oldest give way.
 class DebugLines final : public DebugDraw {
   public:
     explicit DebugLines(size_t capacity = size_t{1} << 16);
@@ -26,20 +27,32 @@ class DebugLines final : public DebugDraw {
     void Point(Vec3 at, float sizeWorld, Color color) override;
     /// The box's twelve edges.
     void Box(Vec3 min, Vec3 max, Color color) override;
+    void BeginFixedStep() override;
+    void EndFixedStep() override;
 
+    /// Forgets the frame's segments (the last physics step's stay).
+    void EndFrame();
+    /// Forgets everything.
     void Clear();
-    size_t Count() const { return count_; }
-    size_t Capacity() const { return ring_.size(); }
-    /// Segments given way to newer ones since the last Clear.
-    size_t Overwritten() const { return overwritten_; }
-    /// Segment `i` of Count(), oldest first.
+    size_t Count() const { return step_.count + frame_.count; }
+    /// Segments given way to newer ones (since the last step for a step's, the last frame for others).
+    size_t Overwritten() const { return step_.overwritten + frame_.overwritten; }
+    /// Segment `i` of Count(): the last step's oldest first, then the frame's.
     const DebugSegment& At(size_t i) const;
 
   private:
-    std::vector<DebugSegment> ring_;
-    size_t next_ = 0;  // where the next segment goes
-    size_t count_ = 0;
-    size_t overwritten_ = 0;
+    struct Ring {
+        std::vector<DebugSegment> segments;
+        size_t next = 0;  // where the next segment goes
+        size_t count = 0;
+        size_t overwritten = 0;
+        void Push(const DebugSegment& segment);
+        const DebugSegment& At(size_t i) const;
+        void Clear();
+    };
+    Ring frame_;
+    Ring step_;
+    bool inStep_ = false;
 };
 
 /// Camera-facing quads of a constant width in pixels for debug segments (GL lines are one pixel wide in a

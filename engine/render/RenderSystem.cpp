@@ -130,7 +130,7 @@ void RenderSystem::Render() {
     world.RunBeforeRender();
     Advance(time_.deltaTime, time_.time);
     if (!device_) {
-        debugLines_.Clear();
+        debugLines_.EndFrame();
         return;
     }
     device_->BeginFrame();
@@ -168,7 +168,7 @@ void RenderSystem::Render() {
     stats_.drawCalls = device_->DrawCalls();
     // Batches of materials that drew nothing this frame are dropped.
     std::erase_if(batches_, [](const auto& entry) { return entry.second->IndexCount() == 0; });
-    debugLines_.Clear();
+    debugLines_.EndFrame();
 }
 
 FrameUniforms RenderSystem::FrameFor(const Camera& camera) const {

@@ -57,12 +57,12 @@ class RenderSystem : public EngineSystem {
     const Capture& Screenshot() const { return capture_; }
 
     /// Installs the renderer's debug-draw sink (or takes it away): what physics queries and the voxel walk
-    /// draw during a frame is shown over that frame's scene from the main camera, then cleared. Without a
+    /// draw is shown over the frame's scene from the main camera (see DebugLines for how long). Without a
     /// window nothing is installed and queries draw nothing.
     void ShowDebugDraw(bool show);
     bool DebugDrawShown() const { return FindDebugDraw() == &debugLines_; }
-    /// Segments gathered so far this frame.
-    const DebugLines& DebugLinesOfFrame() const { return debugLines_; }
+    /// The segments the next render draws.
+    const DebugLines& DebugLinesToDraw() const { return debugLines_; }
 
   private:
     void Advance(float dt, double now);

@@ -26,6 +26,8 @@ class RecordingDraw final : public DebugDraw {
     void Line(Vec3 from, Vec3 to, Color color) override { segments.push_back({from, to, color}); }
     void Point(Vec3 at, float, Color color) override { points.push_back({at, at, color}); }
     void Box(Vec3 min, Vec3 max, Color color) override { segments.push_back({min, max, color}); }
+    void BeginFixedStep() override { ++stepsBegun; }
+    void EndFixedStep() override { ++stepsEnded; }
 
     std::vector<Segment> Of(Color color, bool pointsToo = false) const {
         std::vector<Segment> out;
@@ -44,6 +46,8 @@ class RecordingDraw final : public DebugDraw {
 
     std::vector<Segment> segments;
     std::vector<Segment> points;
+    int stepsBegun = 0;
+    int stepsEnded = 0;
 };
 
 class PhysicsDebugDraw : public EngineFixture {
@@ -86,6 +90,8 @@ TEST_F(PhysicsDebugDraw, AFallingBodyShowsItsSweepsAndWhereItLands) {
     body.velocity = {0.0f, -40.0f, 0.0f};
     RecordingDraw draw;
     Step(10);
+    EXPECT_EQ(draw.stepsBegun, 10);  // one step a frame, each marked so the renderer keeps it shown
+    EXPECT_EQ(draw.stepsEnded, 10);
     const auto sweeps = draw.Of(debug_colors::kSweep);
     ASSERT_FALSE(sweeps.empty());
     const auto contacts = draw.Of(debug_colors::kContact, true);

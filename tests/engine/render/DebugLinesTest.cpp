@@ -20,11 +20,36 @@ TEST(DebugLines, TheRingKeepsTheNewestAndClearsWhole) {
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(lines.At(i).from.x, static_cast<float>(i + 2)) << "oldest first";
     }
-    lines.Clear();
+    lines.EndFrame();
     EXPECT_EQ(lines.Count(), 0u);
     lines.Line(Vec3(7.0f), Vec3(0.0f), Color(1.0f));
     ASSERT_EQ(lines.Count(), 1u);
     EXPECT_EQ(lines.At(0).from.x, 7.0f);
+}
+
+// Frames that run no physics step still show the last step; the next step replaces it.
+TEST(DebugLines, AStepsSegmentsLastUntilTheNextStep) {
+    DebugLines lines;
+    lines.BeginFixedStep();
+    lines.Line(Vec3(1.0f), Vec3(0.0f), Color(1.0f));
+    lines.EndFixedStep();
+    lines.Line(Vec3(2.0f), Vec3(0.0f), Color(1.0f));
+    ASSERT_EQ(lines.Count(), 2u);
+    EXPECT_EQ(lines.At(0).from.x, 1.0f);
+    EXPECT_EQ(lines.At(1).from.x, 2.0f);
+    lines.EndFrame();
+    ASSERT_EQ(lines.Count(), 1u);
+    EXPECT_EQ(lines.At(0).from.x, 1.0f);
+    lines.EndFrame();
+    EXPECT_EQ(lines.Count(), 1u);
+    lines.BeginFixedStep();
+    EXPECT_EQ(lines.Count(), 0u);
+    lines.Line(Vec3(3.0f), Vec3(0.0f), Color(1.0f));
+    lines.EndFixedStep();
+    ASSERT_EQ(lines.Count(), 1u);
+    EXPECT_EQ(lines.At(0).from.x, 3.0f);
+    lines.Clear();
+    EXPECT_EQ(lines.Count(), 0u);
 }
 
 TEST(DebugLines, ABoxIsItsTwelveEdges) {
