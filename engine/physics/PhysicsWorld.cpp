@@ -164,8 +164,8 @@ void DeliverTo(Node& node, const Collider& self, const NodeRef& selfNode, Fn&& f
 
 // Debug drawing: how long a ray with no end is drawn, and the size of contact marks.
 constexpr float kDrawnRayCap = 100.0f;
-constexpr float kContactMarkWorld = 0.25f;
-constexpr float kNormalDrawnWorld = 0.6f;
+constexpr float kContactMarkWorld = 0.45f;
+constexpr float kNormalDrawnWorld = 1.0f;
 
 void DrawContact(DebugDraw& draw, Vec3 point, Vec3 normal) {
     draw.Point(point, kContactMarkWorld, debug_colors::kContact);
@@ -530,6 +530,10 @@ void PhysicsWorld::ResolveDynamic(BodyMotion& m) {
     const Quat qTarget = m.q1;
     float tau = 0.0f;
     std::vector<Touch>& candidates = slideScratch_;
+    // Contacts are drawn after the body's shape, so that they show over it.
+    DebugDraw* const draw = FindDebugDraw();
+    const bool drawing = draw != nullptr;
+    std::vector<std::pair<Vec3, Vec3>> drawnContacts;
     std::vector<std::pair<int, int>>& solid = solidScratch_;
     solid.clear();
     // A body made only of triggers (a shell) is a trigger projectile; a solid body may carry sensors.
@@ -584,12 +588,11 @@ void PhysicsWorld::ResolveDynamic(BodyMotion& m) {
             }
         }
         const float stop = std::min({block, entry, 1.0f});
-        DebugDraw* const draw = FindDebugDraw();
         for (const Touch& c : candidates) {
             if (c.t <= stop + 1e-5f) {
                 Record(c);
-                if (draw != nullptr) {
-                    DrawContact(*draw, c.point, c.normalOnA);
+                if (drawing) {
+                    drawnContacts.emplace_back(c.point, c.normalOnA);
                 }
                 if (!c.trigger) {
                     solid.emplace_back(c.a, c.b);
@@ -670,7 +673,6 @@ void PhysicsWorld::ResolveDynamic(BodyMotion& m) {
         }
     }
     m.node->SetPositionAndRotation(pCur, qCur);
-    DebugDraw* const draw = FindDebugDraw();
     for (const int i : m.entries) {
         Entry& e = entries_[static_cast<size_t>(i)];
         e.to = Carry(e.from, m.p0, m.q0, pCur, qCur);
@@ -680,6 +682,9 @@ void PhysicsWorld::ResolveDynamic(BodyMotion& m) {
             draw->Line(e.from.centre, e.to.centre, debug_colors::kSweep);
             physics::DrawShape(*draw, e.to, debug_colors::kSweep);
         }
+    }
+    for (const auto& [point, normal] : drawnContacts) {
+        DrawContact(*draw, point, normal);
     }
     m.p1 = pCur;
     m.q1 = qCur;

@@ -69,7 +69,7 @@ struct DebugQuadView {
     /// World units one pixel covers at one unit in front of the camera.
     float worldPerPixelAtUnitDepth = 0.001f;
     float nearDepth = 0.1f;
-    float widthPixels = 2.0f;
+    float widthPixels = 2.5f;
 };
 void BuildDebugQuads(const DebugLines& lines, const DebugQuadView& view, DebugQuadBuffers& out);
 
