@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
+#include "engine/core/Profile.h"
 #include "engine/net/HttpClient.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderWorld.h"
@@ -120,6 +122,9 @@ void Engine::Frame() {
 
     const double fixed = time.fixedDeltaTime;
     int steps = 0;
+    // Each phase's scope ends where the next one begins.
+    std::optional<ProfileScope> phase;
+    phase.emplace("Frame.Physics");
     while (fixedAccumulator_ + 1e-9 >= fixed && fixed > 0.0) {
         fixedAccumulator_ -= fixed;
         if (steps++ >= kMaxFixedStepsPerFrame) {
@@ -128,17 +133,23 @@ void Engine::Frame() {
         RunSystems([step = static_cast<float>(fixed)](EngineSystem& s) { s.FixedStep(step); });
     }
 
+    phase.emplace("Frame.Update");
     world.RunStarts();
     world.RunUpdates();
     routines.ResumeFrame();
     tweens.Advance(time.deltaTime);
     world.RunLateUpdates();
 
+    phase.emplace("Frame.Timers");
     timers.RunDue(time.realtimeSinceStartup);
     RunSystems(&EngineSystem::Poll);
+    phase.emplace("Frame.Flush");
     RunSystems(&EngineSystem::Flush);
+    phase.emplace("Frame.Render");
     RunSystems(&EngineSystem::Render);
+    phase.emplace("Frame.Present");
     platform_->EndFrame(time.targetFrameRate);
+    phase.reset();
 
     routines.ResumeEndOfFrame();
     auto callbacks = std::move(endOfFrame_);

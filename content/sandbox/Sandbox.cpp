@@ -1,11 +1,16 @@
 #include "content/sandbox/Sandbox.h"
 
+#include "content/sandbox/Procedural.h"
 #include "content/sandbox/SandboxController.h"
 #include "content/sandbox/SandboxPlanet.h"
+#include "content/sandbox/SandboxRock.h"
 #include "engine/Engine.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TrailRenderer.h"
 #include "game/util/AutoClearTrail.h"
@@ -142,6 +147,18 @@ void BuildScene(World& world, const SandboxOptions& options) {
     coreLine.startColor = Color(1.0f, 0.9f, 0.7f, 1.0f);
     coreLine.endColor = Color(1.0f, 1.0f, 0.9f, 1.0f);
 
+    // A rock to throw: a grey ball that the planet pulls down.
+    auto rockTemplate = std::make_shared<Template>("Rock");
+    Node& rock = rockTemplate->Root();
+    auto rockMaterial = std::make_shared<Material>(shaders::kStandard);
+    rockMaterial->SetColor("_Color", Color(0.45f, 0.42f, 0.4f, 1.0f));
+    rockMaterial->SetFloat("_Glossiness", 0.1f);
+    rock.AddComponent<MeshFilter>(sandbox::MakeUvSphere(0.35f, 16, 8));
+    rock.AddComponent<MeshRenderer>(rockMaterial);
+    rock.AddComponent<SphereCollider>().radius = 0.35f;
+    rock.AddComponent<Rigidbody>().drag = 0.2f;
+    rock.AddComponent<sandbox::SandboxRock>();
+
     Node& cameraNode = world.CreateNode("Main Camera");
     cameraNode.tag = "MainCamera";
     auto& camera = cameraNode.AddComponent<Camera>();
@@ -156,6 +173,7 @@ void BuildScene(World& world, const SandboxOptions& options) {
     controller.fire = fire.Ref();
     controller.smoke = smoke.Ref();
     controller.debris = debrisEmitter.Ref();
+    controller.rockPrefab = rockTemplate;
 }
 
 }  // namespace

@@ -12,7 +12,8 @@ struct SandboxOptions {
 };
 
 /// Registers the developer sandbox scene ("Sandbox") and loads it: a voxel planet with a painted skin
-/// under a nebula sky, a camera that orbits on drag, click to carve, Space for the laser, R to reset.
+/// under a nebula sky, a camera that orbits on drag, click to carve, Space for the laser, B to throw a
+/// rock, R to reset, F3 for the debug view of rays, sweeps and contacts, P to log the profile.
 void BuildSandbox(Engine& engine, SandboxOptions options = {});
 
 }  // namespace wb

@@ -1,11 +1,16 @@
 #include "content/sandbox/SandboxController.h"
 
 #include "content/sandbox/SandboxPlanet.h"
+#include "content/sandbox/SandboxRock.h"
 #include "engine/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Profile.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSystem.h"
 #include "game/util/MySpawnParticle.h"
 
 namespace wb::sandbox {
@@ -42,6 +47,16 @@ void SandboxController::Update() {
     const InputState& input = Input();
     if (input.GetKeyDown(Key::R)) {
         body->ResetPlanet();
+        ClearRocks();
+    }
+    if (input.GetKeyDown(Key::B)) {
+        ThrowRock(*camera, *body);
+    }
+    if (input.GetKeyDown(Key::F3)) {
+        ToggleDebugDraw();
+    }
+    if (input.GetKeyDown(Key::P)) {
+        Log::Info(ProfileReport());
     }
     if (input.GetKeyDown(Key::F11)) {
         Platform& platform = Engine::Get().GetPlatform();
@@ -94,14 +109,30 @@ void SandboxController::Update() {
     UpdateLaser(*camera, *body);
 }
 
+Vec3 SandboxController::Muzzle(const Camera& camera) const {
+    const Node& cameraNode = camera.GetNode();
+    return cameraNode.Position() + cameraNode.Right() * 9.0f + cameraNode.Up() * 6.0f +
+           cameraNode.Forward() * 8.0f;
+}
+
 void SandboxController::UpdateLaser(Camera& camera, SandboxPlanet& body) {
     auto* core = ComponentOn<LineRenderer>(beamCore);
     auto* glow = ComponentOn<LineRenderer>(beamGlow);
     auto* sparkSystem = ComponentOn<ParticleSystem>(sparks);
     const bool firing = Input().GetKey(Key::Space);
+    const Vec3 muzzle = Muzzle(camera);
     std::optional<PlanetHit> hit;
     if (firing) {
         hit = body.Raycast(camera.ScreenPointToRay(Input().MousePosition()), 200.0f);
+    }
+    if (hit) {
+        // The beam burns the first rock on its way from the muzzle to the point under the pointer: a
+        // crater's rim may stand in front of its floor.
+        const Vec3 toTarget = hit->point - muzzle;
+        const float reach = glm::length(toTarget);
+        if (const auto first = body.Raycast(Ray{muzzle, toTarget / reach}, reach + 0.5f)) {
+            hit = first;
+        }
     }
     if (!hit) {
         for (LineRenderer* line : {core, glow}) {
@@ -114,10 +145,6 @@ void SandboxController::UpdateLaser(Camera& camera, SandboxPlanet& body) {
         }
         return;
     }
-    // The beam comes from a point above and to the side of the camera, as from an orbiting ship.
-    const Node& cameraNode = camera.GetNode();
-    const Vec3 muzzle = cameraNode.Position() + cameraNode.Right() * 9.0f + cameraNode.Up() * 6.0f +
-                        cameraNode.Forward() * 8.0f;
     const Vec3 points[] = {muzzle, hit->point};
     for (LineRenderer* line : {core, glow}) {
         if (line != nullptr) {
@@ -133,6 +160,49 @@ void SandboxController::UpdateLaser(Camera& camera, SandboxPlanet& body) {
     }
     if (++burnFrame_ % std::max(burnEveryFrames, 1) == 0) {
         body.Burn(hit->point, burnRadius);
+    }
+}
+
+void SandboxController::ThrowRock(Camera& camera, SandboxPlanet& body) {
+    if (!rockPrefab) {
+        return;
+    }
+    const Ray pointer = camera.ScreenPointToRay(Input().MousePosition());
+    const Vec3 muzzle = Muzzle(camera);
+    const auto target = body.Raycast(pointer, 200.0f);
+    const Vec3 aim = target ? target->point : pointer.GetPoint(distance);
+    Node& rock = Instantiate(*rockPrefab, muzzle, kIdentity);
+    if (auto* pull = rock.GetComponent<SandboxRock>()) {
+        pull->planet = body.GetNode().Ref();
+    }
+    if (auto* rb = rock.GetComponent<Rigidbody>()) {
+        rb->velocity = SafeNormalize(aim - muzzle) * throwSpeed;
+    }
+    rocks_.push_back(rock.Ref());
+    std::erase_if(rocks_, [](const NodeRef& r) { return !r; });
+    while (static_cast<int>(rocks_.size()) > std::max(maxRocks, 1)) {
+        if (Node* oldest = rocks_.front().Get()) {
+            Destroy(*oldest);
+        }
+        rocks_.erase(rocks_.begin());
+    }
+}
+
+void SandboxController::ClearRocks() {
+    for (const NodeRef& ref : rocks_) {
+        if (Node* rock = ref.Get()) {
+            Destroy(*rock);
+        }
+    }
+    rocks_.clear();
+}
+
+void SandboxController::ToggleDebugDraw() {
+    if (auto* renderer = Engine::Get().FindSystem<RenderSystem>()) {
+        renderer->ShowDebugDraw(!renderer->DebugDrawShown());
+        Log::Info(renderer->DebugDrawShown()
+                      ? "Debug view on: rays, sweeps and contacts"
+                      : (renderer->HasGpu() ? "Debug view off" : "Debug view needs a window"));
     }
 }
 

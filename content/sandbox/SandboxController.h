@@ -1,8 +1,11 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/core/Math.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Template.h"
 
 namespace wb {
 class Camera;
@@ -15,8 +18,9 @@ namespace wb::sandbox {
 class SandboxPlanet;
 
 /// The sandbox's input: drag to orbit the camera around the planet, click to blast a crater, hold Space
-/// for a laser that burns a trench under the pointer, R to reset the planet, F11 for full screen, Escape
-/// to quit.
+/// for a laser that burns a trench under the pointer, B to throw a rock at the pointer, R to reset the
+/// planet (and clear the rocks), F3 to show what physics tests (rays, sweeps, contacts), P to log the
+/// profile, F11 for full screen, Escape to quit.
 class SandboxController : public Cloneable<SandboxController, Behaviour> {
   public:
     float distance = 41.0f;
@@ -38,17 +42,28 @@ class SandboxController : public Cloneable<SandboxController, Behaviour> {
     NodeRef smoke;
     /// Throws burning debris out of a fresh crater (pooled drifting particles with trails).
     NodeRef debris;
+    /// Thrown from the muzzle toward the pointer; the oldest goes when there are more than maxRocks.
+    TemplatePtr rockPrefab;
+    float throwSpeed = 30.0f;
+    int maxRocks = 12;
 
     void Start() override;
     void Update() override;
 
   private:
     void PlaceCamera();
+    /// Where the beam and the rocks come from: above and to the side of the camera, as from an orbiting
+    /// ship.
+    Vec3 Muzzle(const Camera& camera) const;
     void UpdateLaser(Camera& camera, SandboxPlanet& body);
+    void ThrowRock(Camera& camera, SandboxPlanet& body);
+    void ClearRocks();
+    void ToggleDebugDraw();
 
     Vec2 pressPosition_{0.0f};
     bool dragging_ = false;
     int burnFrame_ = 0;
+    std::vector<NodeRef> rocks_;  // oldest first
 };
 
 }  // namespace wb::sandbox

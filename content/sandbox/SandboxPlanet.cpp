@@ -5,12 +5,14 @@
 #include <numbers>
 
 #include "content/sandbox/Procedural.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Node.h"
 #include "packages/paint/PaintComponents.h"
 #include "packages/paint/PaintedSurface.h"
 #include "packages/voxel/HullRenderer.h"
 #include "packages/voxel/VoxelComponents.h"
+#include "packages/voxel/VoxelFieldCollider.h"
 
 namespace wb::sandbox {
 namespace {
@@ -45,6 +47,8 @@ void SandboxPlanet::Awake() {
     hull.volume = &volume;
     hull.SetMaterial(hullMaterial_);
     body.AddComponent<HullRenderer>().hull = &hull;
+    body.layer = kLayer;
+    body.AddComponent<VoxelFieldCollider>();  // physics asks the volume itself: craters count at once
     body.SetActive(true);
     body_ = &volume;
 
@@ -85,7 +89,7 @@ void SandboxPlanet::Awake() {
 
 std::optional<PlanetHit> SandboxPlanet::Raycast(const Ray& ray, float maxDistance) const {
     // Through burnt skin the ray meets the carved body; elsewhere the body just below the skin.
-    if (const auto hit = body_->Raycast(ray.origin, ray.direction, maxDistance)) {
+    if (const auto hit = Physics().Raycast(ray.origin, ray.direction, maxDistance, 1u << kLayer)) {
         return PlanetHit{hit->point, hit->normal, hit->distance};
     }
     return std::nullopt;

@@ -26,6 +26,9 @@ struct PlanetHit {
 /// painted skin. Craters and laser burns carve the body and burn the skin away with a scorched rim.
 class SandboxPlanet : public Cloneable<SandboxPlanet, Behaviour> {
   public:
+    /// The layer of the body's collider: ray casts and thrown rocks meet it there.
+    static constexpr int kLayer = 8;
+
     float radius = 8.0f;
     /// Depth of the voxel tree at which craters (coarser) and laser burns (finer) are carved.
     int craterDepth = 6;
@@ -46,7 +49,7 @@ class SandboxPlanet : public Cloneable<SandboxPlanet, Behaviour> {
 
     void Awake() override;
 
-    /// Nearest point of the planet's body along the ray.
+    /// Nearest point of the planet's body along the ray (a physics ray cast on the body's layer).
     std::optional<PlanetHit> Raycast(const Ray& ray, float maxDistance) const;
     /// A crater: empties a sphere of `craterRadius` and burns the skin around it.
     void Crater(Vec3 point, float craterRadius);

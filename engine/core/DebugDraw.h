@@ -10,12 +10,16 @@ namespace wb {
 class DebugDraw {
   public:
     virtual ~DebugDraw() = default;
-    /// A segment in world space, shown for this frame only.
+    /// A segment in world space, shown for this frame only (drawn in a physics step: until the next step).
     virtual void Line(Vec3 from, Vec3 to, Color color) = 0;
     /// A point marker (a small cross) in world space.
     virtual void Point(Vec3 at, float sizeWorld, Color color) = 0;
     /// The edges of an axis-aligned box in world space.
     virtual void Box(Vec3 min, Vec3 max, Color color) = 0;
+    /// What is drawn between these two calls belongs to one physics step and shows until the next step
+    /// begins, so that frames that run no step still show the last one.
+    virtual void BeginFixedStep() {}
+    virtual void EndFixedStep() {}
 };
 
 namespace debug_draw_detail {

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/core/Assert.h"
+#include "engine/core/DebugDraw.h"
+#include "engine/core/Profile.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/Node.h"
 
@@ -158,6 +160,16 @@ void DeliverTo(Node& node, const Collider& self, const NodeRef& selfNode, Fn&& f
             fn(*b);
         }
     }
+}
+
+// Debug drawing: how long a ray with no end is drawn, and the size of contact marks.
+constexpr float kDrawnRayCap = 100.0f;
+constexpr float kContactMarkWorld = 0.45f;
+constexpr float kNormalDrawnWorld = 1.0f;
+
+void DrawContact(DebugDraw& draw, Vec3 point, Vec3 normal) {
+    draw.Point(point, kContactMarkWorld, debug_colors::kContact);
+    draw.Line(point, point + normal * kNormalDrawnWorld, debug_colors::kNormal);
 }
 
 }  // namespace
@@ -518,6 +530,10 @@ void PhysicsWorld::ResolveDynamic(BodyMotion& m) {
     const Quat qTarget = m.q1;
     float tau = 0.0f;
     std::vector<Touch>& candidates = slideScratch_;
+    // Contacts are drawn after the body's shape, so that they show over it.
+    DebugDraw* const draw = FindDebugDraw();
+    const bool drawing = draw != nullptr;
+    std::vector<std::pair<Vec3, Vec3>> drawnContacts;
     std::vector<std::pair<int, int>>& solid = solidScratch_;
     solid.clear();
     // A body made only of triggers (a shell) is a trigger projectile; a solid body may carry sensors.
@@ -575,6 +591,9 @@ void PhysicsWorld::ResolveDynamic(BodyMotion& m) {
         for (const Touch& c : candidates) {
             if (c.t <= stop + 1e-5f) {
                 Record(c);
+                if (drawing) {
+                    drawnContacts.emplace_back(c.point, c.normalOnA);
+                }
                 if (!c.trigger) {
                     solid.emplace_back(c.a, c.b);
                 }
@@ -658,16 +677,29 @@ void PhysicsWorld::ResolveDynamic(BodyMotion& m) {
         Entry& e = entries_[static_cast<size_t>(i)];
         e.to = Carry(e.from, m.p0, m.q0, pCur, qCur);
         e.bounds = SweptBounds(e.from, e.to, 2.0f * settings.contactOffset);
+        if (draw != nullptr) {
+            // The swept path and where the shape ended up.
+            draw->Line(e.from.centre, e.to.centre, debug_colors::kSweep);
+            physics::DrawShape(*draw, e.to, debug_colors::kSweep);
+        }
+    }
+    for (const auto& [point, normal] : drawnContacts) {
+        DrawContact(*draw, point, normal);
     }
     m.p1 = pCur;
     m.q1 = qCur;
 }
 
 void PhysicsWorld::SweepKinematic() {
+    DebugDraw* const draw = FindDebugDraw();
     for (size_t i = 0; i < entries_.size(); ++i) {
         const Entry& e = entries_[i];
         if (e.motion != Motion::Kinematic) {
             continue;
+        }
+        if (draw != nullptr && !Stationary(e.from, e.to)) {
+            draw->Line(e.from.centre, e.to.centre, debug_colors::kSweep);
+            physics::DrawShape(*draw, e.to, debug_colors::kSweep);
         }
         for (int k = candidateStart_[i]; k < candidateStart_[i + 1]; ++k) {
             const auto j = static_cast<size_t>(candidates_[static_cast<size_t>(k)]);
@@ -691,12 +723,30 @@ void PhysicsWorld::SweepKinematic() {
             const float touch = settings.contactOffset * (wasTouching ? 2.0f : 1.0f);
             if (auto hit = SweepPair(static_cast<int>(i), e.from, e.to, static_cast<int>(j), 0.0f, touch)) {
                 Record(*hit);
+                if (draw != nullptr) {
+                    DrawContact(*draw, hit->point, hit->normalOnA);
+                }
             }
         }
     }
 }
 
 void PhysicsWorld::FixedStep(float dt) {
+    [[maybe_unused]] const ProfileScope scope{"Physics.Step"};
+    // What this step draws shows until the next step, also in frames that run none.
+    struct DrawnStep {
+        DebugDraw* draw = FindDebugDraw();
+        DrawnStep() {
+            if (draw != nullptr) {
+                draw->BeginFixedStep();
+            }
+        }
+        ~DrawnStep() {
+            if (draw != nullptr) {
+                draw->EndFixedStep();
+            }
+        }
+    } drawnStep;
     touches_.clear();
     touchIndex_.clear();
     std::swap(fieldQueries_[0], fieldQueries_[1]);
@@ -813,6 +863,14 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, flo
             best = hit->distance;
             bestCollider = c;
             bestHit = *hit;
+        }
+    }
+    if (DebugDraw* draw = FindDebugDraw()) {
+        if (bestCollider != nullptr) {
+            draw->Line(origin, bestHit.point, debug_colors::kRayHit);
+            DrawContact(*draw, bestHit.point, bestHit.normal);
+        } else {
+            draw->Line(origin, origin + dir * std::min(maxDistance, kDrawnRayCap), debug_colors::kRayMiss);
         }
     }
     if (bestCollider == nullptr) {

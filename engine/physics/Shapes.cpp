@@ -4,6 +4,9 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numbers>
+
+#include "engine/core/DebugDraw.h"
 
 namespace wb::physics {
 namespace {
@@ -403,6 +406,62 @@ std::optional<SweepResult> Sweep(const WorldShape& aFrom, const WorldShape& aTo,
         }
     }
     return std::nullopt;
+}
+
+namespace {
+
+/// Three great circles of a ball, in the shape's own axes.
+void DrawBall(DebugDraw& draw, Vec3 centre, Quat rotation, float radius, Color color) {
+    constexpr int kSegments = 16;
+    const Vec3 axes[3] = {rotation * kRight, rotation * kUp, rotation * kForward};
+    for (int plane = 0; plane < 3; ++plane) {
+        const Vec3 u = axes[plane] * radius;
+        const Vec3 v = axes[(plane + 1) % 3] * radius;
+        Vec3 previous = centre + u;
+        for (int i = 1; i <= kSegments; ++i) {
+            const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / kSegments;
+            const Vec3 next = centre + u * std::cos(a) + v * std::sin(a);
+            draw.Line(previous, next, color);
+            previous = next;
+        }
+    }
+}
+
+}  // namespace
+
+void DrawShape(DebugDraw& draw, const WorldShape& s, Color color) {
+    switch (s.kind) {
+        case ShapeKind::Sphere:
+            DrawBall(draw, s.centre, s.rotation, s.radius, color);
+            break;
+        case ShapeKind::Capsule: {
+            const Vec3 axis = s.SegmentAxis() * s.halfHeight;
+            DrawBall(draw, s.centre + axis, s.rotation, s.radius, color);
+            DrawBall(draw, s.centre - axis, s.rotation, s.radius, color);
+            const Vec3 side = s.rotation * AxisVector((s.axis + 1) % 3) * s.radius;
+            const Vec3 other = s.rotation * AxisVector((s.axis + 2) % 3) * s.radius;
+            for (const Vec3 offset : {side, -side, other, -other}) {
+                draw.Line(s.centre - axis + offset, s.centre + axis + offset, color);
+            }
+            break;
+        }
+        case ShapeKind::Box: {
+            const auto corner = [&s](int i) {
+                const Vec3 half = s.halfExtents + Vec3(s.radius);
+                const Vec3 local((i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y,
+                                 (i & 4) ? half.z : -half.z);
+                return s.centre + s.rotation * local;
+            };
+            for (int i = 0; i < 8; ++i) {
+                for (const int bit : {1, 2, 4}) {
+                    if ((i & bit) == 0) {
+                        draw.Line(corner(i), corner(i | bit), color);
+                    }
+                }
+            }
+            break;
+        }
+    }
 }
 
 }  // namespace wb::physics

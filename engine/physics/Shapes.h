@@ -8,6 +8,10 @@
 
 #include "engine/core/Math.h"
 
+namespace wb {
+class DebugDraw;
+}
+
 namespace wb::physics {
 
 enum class ShapeKind { Sphere, Box, Capsule };
@@ -76,5 +80,9 @@ struct SweepResult {
 };
 std::optional<SweepResult> Sweep(const WorldShape& aFrom, const WorldShape& aTo, const WorldShape& bFrom,
                                  const WorldShape& bTo, float t0, float t1, float touchDistance);
+
+/// The shape's outline for debug drawing: a sphere or a capsule's ends as three great circles (and a
+/// capsule's sides as four lines), a box as its edges.
+void DrawShape(DebugDraw& draw, const WorldShape& s, Color color);
 
 }  // namespace wb::physics

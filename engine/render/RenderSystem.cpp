@@ -1,10 +1,12 @@
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderWorld.h"
@@ -77,6 +79,8 @@ RenderSystem::RenderSystem(RenderWorld& world, const TimeState& time, bool withG
 }
 
 RenderSystem::~RenderSystem() {
+    ShowDebugDraw(false);
+    debugMesh_.reset();
     batches_.clear();
     device_.reset();
 }
@@ -95,6 +99,15 @@ void RenderSystem::SetSubmitDraws(bool submit) {
     if (device_) {
         device_->SetSubmitDraws(submit);
     }
+}
+
+void RenderSystem::ShowDebugDraw(bool show) {
+    if (show && device_) {
+        SetDebugDraw(&debugLines_);
+    } else if (DebugDrawShown()) {
+        SetDebugDraw(nullptr);
+    }
+    debugLines_.Clear();
 }
 
 void RenderSystem::Advance(float dt, double now) {
@@ -117,6 +130,7 @@ void RenderSystem::Render() {
     world.RunBeforeRender();
     Advance(time_.deltaTime, time_.time);
     if (!device_) {
+        debugLines_.EndFrame();
         return;
     }
     device_->BeginFrame();
@@ -140,7 +154,11 @@ void RenderSystem::Render() {
         device_->Clear(true, true, Color(0.0f, 0.0f, 0.0f, 1.0f));
     }
     device_->BindTarget(nullptr, width, height);
-    world.DrawOverlays(width, height);  // the UI draws over the 3D scene
+    if (const Camera* main = Camera::main();
+        main != nullptr && main->targetTexture == nullptr && debugLines_.Count() > 0) {
+        DrawDebugLines(*main, height);
+    }
+    world.DrawOverlays(width, height);  // the UI draws over the 3D scene and the debug lines
     if (screenshotRequested_) {
         screenshotRequested_ = false;
         device_->BindTarget(nullptr, width, height);
@@ -150,14 +168,14 @@ void RenderSystem::Render() {
     stats_.drawCalls = device_->DrawCalls();
     // Batches of materials that drew nothing this frame are dropped.
     std::erase_if(batches_, [](const auto& entry) { return entry.second->IndexCount() == 0; });
+    debugLines_.EndFrame();
 }
 
-void RenderSystem::DrawCamera(Camera& camera, int windowWidth, int windowHeight) {
+FrameUniforms RenderSystem::FrameFor(const Camera& camera) const {
     FrameUniforms frame;
     frame.view = camera.WorldToCameraMatrix();
     frame.projection = camera.ProjectionMatrix();
-    const Node& cameraNode = camera.GetNode();
-    frame.cameraPosition = cameraNode.Position();
+    frame.cameraPosition = camera.GetNode().Position();
     if (const Light* light = Light::Main()) {
         frame.lightDirection = light->Direction();
         frame.lightColor = light->color * light->intensity;
@@ -167,6 +185,12 @@ void RenderSystem::DrawCamera(Camera& camera, int windowWidth, int windowHeight)
     }
     frame.ambient = RenderSettings::ambientLight;
     frame.time = static_cast<float>(time_.time);
+    return frame;
+}
+
+void RenderSystem::DrawCamera(Camera& camera, int windowWidth, int windowHeight) {
+    const FrameUniforms frame = FrameFor(camera);
+    const Node& cameraNode = camera.GetNode();
 
     device_->BindTarget(camera.targetTexture.get(), windowWidth, windowHeight);
     switch (camera.clearFlags) {
@@ -223,6 +247,32 @@ void RenderSystem::DrawCamera(Camera& camera, int windowWidth, int windowHeight)
     const Mat3 cameraRotation = glm::mat3_cast(cameraNode.Rotation());
     DrawBatches(frame, frame.cameraPosition, cameraRotation * kUp, cameraRotation * kRight,
                 camera.cullingMask, true);
+}
+
+void RenderSystem::DrawDebugLines(const Camera& camera, int windowHeight) {
+    if (!debugMaterial_) {
+        debugMaterial_ = std::make_shared<Material>(shaders::kUnlit);
+        debugMaterial_->blend = BlendMode::Alpha;
+        debugMaterial_->cull = CullMode::Off;
+        debugMaterial_->zWrite = false;
+        debugMesh_ = std::make_unique<Mesh>("DebugLines");
+        debugMesh_->MarkDynamic();
+    }
+    const FrameUniforms frame = FrameFor(camera);
+    DebugQuadView view;
+    view.cameraPosition = frame.cameraPosition;
+    view.cameraForward = camera.GetNode().Forward();
+    view.worldPerPixelAtUnitDepth = 2.0f * std::tan(glm::radians(camera.fieldOfView) * 0.5f) /
+                                    static_cast<float>(std::max(windowHeight, 1));
+    view.nearDepth = camera.nearClipPlane;
+    BuildDebugQuads(debugLines_, view, debugQuads_);
+    debugMesh_->SetVertices(debugQuads_.positions);
+    debugMesh_->SetUVs(debugQuads_.uvs);
+    debugMesh_->SetColors(debugQuads_.colors);
+    debugMesh_->SetIndices(debugQuads_.indices);
+    // Over everything, as an X-ray: a contact inside a crater or a ray behind the planet still shows.
+    device_->Clear(false, true, Color(0.0f));
+    device_->Draw(*debugMesh_, *debugMaterial_, Mat4(1.0f), frame);
 }
 
 Mesh& RenderSystem::BatchMesh(const Material* material) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/EngineSystem.h"
+#include "engine/render/DebugLines.h"
 #include "engine/render/Material.h"
 
 namespace wb {
@@ -55,9 +56,19 @@ class RenderSystem : public EngineSystem {
     /// The latest capture (empty until one was taken).
     const Capture& Screenshot() const { return capture_; }
 
+    /// Installs the renderer's debug-draw sink (or takes it away): what physics queries and the voxel walk
+    /// draw is shown over the frame's scene from the main camera (see DebugLines for how long). Without a
+    /// window nothing is installed and queries draw nothing.
+    void ShowDebugDraw(bool show);
+    bool DebugDrawShown() const { return FindDebugDraw() == &debugLines_; }
+    /// The segments the next render draws.
+    const DebugLines& DebugLinesToDraw() const { return debugLines_; }
+
   private:
     void Advance(float dt, double now);
+    FrameUniforms FrameFor(const Camera& camera) const;
     void DrawCamera(Camera& camera, int windowWidth, int windowHeight);
+    void DrawDebugLines(const Camera& camera, int windowHeight);
     void DrawBatches(const FrameUniforms& frame, Vec3 cameraPos, Vec3 cameraUp, Vec3 cameraRight,
                      uint32_t mask, bool transparentPass);
     Mesh& BatchMesh(const Material* material);
@@ -69,6 +80,10 @@ class RenderSystem : public EngineSystem {
     std::map<const Material*, std::unique_ptr<Mesh>> batches_;
     bool screenshotRequested_ = false;
     Capture capture_;
+    DebugLines debugLines_;
+    DebugQuadBuffers debugQuads_;
+    std::unique_ptr<Mesh> debugMesh_;
+    MaterialPtr debugMaterial_;
 };
 
 }  // namespace wb

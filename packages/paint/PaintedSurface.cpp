@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/core/Profile.h"
 #include "engine/render/RenderWorld.h"
 
 namespace wb {
@@ -29,6 +30,7 @@ void PaintedSurface::OnDestroy() {
 }
 
 void PaintedSurface::Sync() {
+    [[maybe_unused]] const ProfileScope scope{"Paint.Upload"};
     PaintableTextureComponent* component = paintable.Get();
     if (component == nullptr || !component->texture) {
         return;

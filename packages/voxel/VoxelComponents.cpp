@@ -1,5 +1,6 @@
 #include "packages/voxel/VoxelComponents.h"
 
+#include "engine/core/Profile.h"
 #include "packages/voxel/ParallelFor.h"
 
 namespace wb {
@@ -65,6 +66,7 @@ Mat4 MarchingCubesHullComponent::MeshToWorld() const {
 }
 
 void MarchingCubesHullComponent::Flush() {
+    [[maybe_unused]] const ProfileScope scope{"Voxel.Remesh"};
     if (VoxelVolumeComponent* v = volume.Get()) {
         hull_.Update(v->Volume(), meshThreads);
     }

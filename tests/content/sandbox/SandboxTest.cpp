@@ -115,5 +115,35 @@ TEST_F(Sandbox, HeldSpaceFiresTheBeamAndBurns) {
     EXPECT_EQ(core->PositionCount(), 0);
 }
 
+TEST_F(Sandbox, ThrownRocksComeToRestOnThePlanetAndResetClearsThem) {
+    const Vec2 centre(400.0f, 300.0f);
+    const sandbox::PlanetHit hit = HitAt(centre);
+    const auto press = [this](Key key) {
+        platform().Queue([key](InputState& in) { in.KeyEvent(key, true); });
+        Step(1);
+        platform().Queue([key](InputState& in) { in.KeyEvent(key, false); });
+        Step(1);
+    };
+    platform().Queue([centre](InputState& in) { in.PointerMove(centre); });
+    press(Key::B);
+    Node* rock = FindNode("Rock");
+    ASSERT_NE(rock, nullptr);
+    Step(120);
+    // Resting on the surface where the pointer pointed, not inside it.
+    const Vec3 resting = rock->Position();
+    EXPECT_LT(glm::length(resting - hit.point), 1.5f);
+    EXPECT_LT(planet->BodyValueAt(resting), 128.0f);
+    Step(30);
+    EXPECT_LT(glm::length(rock->Position() - resting), 0.05f);
+
+    // Carved out from under it, it falls into the crater.
+    planet->Crater(resting, 2.0f);
+    Step(90);
+    EXPECT_LT(glm::length(rock->Position()), glm::length(resting) - 0.8f);
+
+    press(Key::R);
+    EXPECT_EQ(FindNode("Rock"), nullptr);
+}
+
 }  // namespace
 }  // namespace wb::test

@@ -6,48 +6,11 @@
 
 #include "EngineFixture.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "packages/voxel/PlanetGenerator.h"
-#include "packages/voxel/VoxelVolume.h"
+#include "packages/voxel/VoxelComponents.h"
+#include "packages/voxel/VoxelFieldCollider.h"
 
 namespace wb::test {
 namespace {
-
-/// The physics field interface over a live voxel volume: the stand-in for the planet's collider until
-/// the voxel package carries its own.
-class VoxelField : public Cloneable<VoxelField, FieldCollider> {
-  public:
-    std::shared_ptr<VoxelVolume> volume;
-
-    float ValueAt(Vec3 p) const override { return volume->ValueAt(p) - kVoxelIso; }
-    std::optional<FieldRayHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance) const override {
-        const auto hit = volume->Raycast(origin, direction, maxDistance);
-        if (!hit) {
-            return std::nullopt;
-        }
-        return FieldRayHit{hit->point, hit->normal, hit->distance};
-    }
-    std::optional<FieldContact> SweepSphere(Vec3 from, Vec3 to, float radius) const override {
-        const float length = glm::length(to - from);
-        const Vec3 direction = length > 0.0f ? (to - from) / length : kUp;
-        const auto hit = volume->SphereCast(from, radius, direction, length);
-        if (!hit) {
-            return std::nullopt;
-        }
-        return FieldContact{hit->point, hit->normal, length > 0.0f ? Clamp01(hit->distance / length) : 0.0f};
-    }
-    bool BoundingSphere(Vec3& centre, float& radius) const override {
-        // The generated planet reaches at most its radius plus its relief plus the ramp; carving only
-        // ever takes solid away.
-        const PlanetGeneratorSettings planet;
-        centre = Vec3{0.0f};
-        radius = planet.radius + planet.reliefAmplitude + planet.rampCells * 20.0f / 128.0f;
-        return true;
-    }
-    bool WorldBounds(physics::Aabb& bounds) const override {
-        bounds = {Vec3(-10.0f), Vec3(10.0f)};  // the volume's cube, at the origin in these tests
-        return true;
-    }
-};
 
 class CapturedContact : public Cloneable<CapturedContact, Behaviour> {
   public:
@@ -60,14 +23,18 @@ constexpr int kPlanetLayer = 8;
 class VoxelPlanetPhysics : public EngineFixture {
   protected:
     VoxelPlanetPhysics() : EngineFixture(OneStepPerFrame()) {
-        volume = std::make_shared<VoxelVolume>(VoxelVolumeSettings{.sizeWorld = 20.0f, .depth = 7});
-        PlanetGenerator().Generate(*volume, 4);
         Node& planet = world().CreateNode("Planet");
         planet.tag = "Planet";
         planet.layer = kPlanetLayer;
-        planet.AddComponent<VoxelField>().volume = volume;
+        planet.SetActive(false);  // the volume is made on wake: set its depth first
+        volume = &planet.AddComponent<VoxelVolumeComponent>();
+        volume->volumeSettings.depth = 7;
+        volume->generateOnAwake = true;
+        volume->generateThreads = 4;
+        planet.AddComponent<VoxelFieldCollider>();
+        planet.SetActive(true);
     }
-    std::shared_ptr<VoxelVolume> volume;
+    VoxelVolumeComponent* volume = nullptr;
 };
 
 TEST_F(VoxelPlanetPhysics, RayIntoAFreshlyCarvedCraterHitsItsFloor) {

@@ -1,0 +1,17 @@
+#include "content/sandbox/SandboxRock.h"
+
+#include "engine/physics/Rigidbody.h"
+
+namespace wb::sandbox {
+
+void SandboxRock::Update() {
+    Node* centre = planet.Get();
+    Rigidbody* body = GetNode().GetComponent<Rigidbody>();
+    if (centre == nullptr || body == nullptr) {
+        return;
+    }
+    const Vec3 toCentre = SafeNormalize(centre->Position() - body->Position());
+    body->AddForce(toCentre * pull, ForceMode::Acceleration);
+}
+
+}  // namespace wb::sandbox
