@@ -1,6 +1,8 @@
 #include "game/services/PrefsMgr.h"
 
 #include "engine/prefs/PreferenceStore.h"
+#include "game/core/GameMgr.h"
+#include "game/services/AudioMgr.h"
 
 namespace wb {
 
@@ -42,7 +44,10 @@ bool PrefsMgr::SoundOn() const {
 
 void PrefsMgr::SoundOn(bool value) {
     Store().SetInt(PrefSoundOn, value ? 1 : 0);
-    // The audio manager's switch is applied here once the audio manager exists in the game.
+    // Before the audio manager exists the value is only stored; it is applied at start-up.
+    if (gameMgr.audioMgr) {
+        gameMgr.audioMgr->SoundOn(value);
+    }
 }
 
 bool PrefsMgr::VibratorOn() const {
