@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "content/audio/Music.h"
+#include "content/audio/SoundEffects.h"
 #include "engine/Engine.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
@@ -45,6 +47,31 @@ void BM_AudioMix32Sources(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AudioMix32Sources)->Unit(benchmark::kMillisecond);
+
+// The home scene's 32-second music loop, made while the home scene is built (so it counts against the
+// home scene's start-up).
+void BM_HomeMusicSynthesis(benchmark::State& state) {
+    for (auto _ : state) {
+        std::vector<float> loop = sound::HomeMusic();
+        benchmark::DoNotOptimize(loop.data());
+    }
+}
+BENCHMARK(BM_HomeMusicSynthesis)->Unit(benchmark::kMillisecond);
+
+// Every sound effect once: each is made the first time it plays, so the slowest is a one-off hitch.
+void BM_SoundEffectsSynthesis(benchmark::State& state) {
+    using Make = std::vector<float> (*)();
+    const Make effects[] = {sound::LaserCharge,  sound::LaserBeam,   sound::ButtonTick,  sound::RocketLaunch,
+                            sound::ExplosionBig, sound::ImpactSmall, sound::ElectricZap, sound::MeteorWhoosh,
+                            sound::ShieldHum,    sound::CannonShot,  sound::DragonRoar};
+    for (auto _ : state) {
+        for (Make make : effects) {
+            std::vector<float> samples = make();
+            benchmark::DoNotOptimize(samples.data());
+        }
+    }
+}
+BENCHMARK(BM_SoundEffectsSynthesis)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace wb
