@@ -1,8 +1,13 @@
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "content/audio/ClipCache.h"
 #include "content/audio/Music.h"
 #include "content/audio/SoundEffects.h"
 #include "engine/Engine.h"
@@ -57,6 +62,26 @@ void BM_HomeMusicSynthesis(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HomeMusicSynthesis)->Unit(benchmark::kMillisecond);
+
+// The same loop on a later run: read back from the file baked on the first.
+void BM_HomeMusicBakedRead(benchmark::State& state) {
+    std::string folder = (std::filesystem::temp_directory_path() / "wb-bench-XXXXXX").string();
+    if (::mkdtemp(folder.data()) == nullptr) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    sound::WriteBakedClip(folder, "music_home", sound::kMusicRate, 2, sound::HomeMusic());
+    for (auto _ : state) {
+        auto loop = sound::ReadBakedClip(folder, "music_home", sound::kMusicRate, 2);
+        if (!loop) {
+            state.SkipWithError("the baked loop did not read back");
+            break;
+        }
+        benchmark::DoNotOptimize(loop->data());
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_HomeMusicBakedRead)->Unit(benchmark::kMillisecond);
 
 // Every sound effect once: each is made the first time it plays, so the slowest is a one-off hitch.
 void BM_SoundEffectsSynthesis(benchmark::State& state) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "content/audio/ClipCache.h"
 #include "content/audio/Dsp.h"
 #include "content/audio/Music.h"
 #include "content/audio/SoundEffects.h"

@@ -8,7 +8,8 @@ namespace wb {
 class ResourceRegistry;
 class World;
 
-// The game's mixer and sounds, all made by our own synthesis code when first loaded.
+// The game's mixer and sounds, all made by our own synthesis code when first loaded (and baked for the
+// runs after).
 //
 // "MainMixed": groups "Master" > "Sound" > "Music", with "SoundVolume" (the "Sound" group) and
 // "MusicVolume" (the "Music" group) exposed in decibels. The music group sits under the sound group, so
@@ -55,10 +56,11 @@ struct GameSound {
 std::span<const GameSound> GameSounds();
 
 /// Registers "MainMixed" and every sound template. Cheap: a sound is made the first time its template
-/// loads.
+/// loads, and baked into the data folder's "cache/audio" so that later runs read it back instead.
 void RegisterGameAudio(ResourceRegistry& registry);
 /// The home scene's music bed: an instance of the home music, looping through the "Music" group. Its
-/// first load makes the loop (about 8 ms in a Release build).
+/// first load in a run reads the baked loop (a few milliseconds), or on the very first run makes it
+/// (about 20 ms in a Release build).
 void AddHomeMusic(World& world);
 
 }  // namespace wb

@@ -24,6 +24,8 @@ class GameAudioTest : public test::EngineFixture {
   protected:
     GameAudioTest() { RegisterGameAudio(engine().resources); }
 
+    test::TempDataFolder folder;  // sounds are baked here, not in the user's data folder
+
     AudioSource* SourceOf(std::string_view path) {
         const TemplatePtr tmpl = engine().resources.LoadTemplate(path);
         return tmpl ? tmpl->Root().GetComponent<AudioSource>() : nullptr;
@@ -130,7 +132,6 @@ TEST_F(GameAudioTest, TheMusicGroupRunsThroughTheSoundGroup) {
 
 // The player's view: the home scene's music plays, and the sound switch of the settings silences it.
 TEST_F(GameAudioTest, TheSoundSwitchSilencesTheHomeMusic) {
-    test::TempDataFolder folder;
     AudioSystem& audio = AudioSystem::Get();
     audio.followFrames = false;  // the test renders the output itself
     AddHomeMusic(world());
