@@ -73,8 +73,10 @@ void RegisterGameAudio(ResourceRegistry& registry) {
         auto group = mixer->FindGroup(recipe.sound.group);
         registry.RegisterTemplate(std::string(recipe.sound.path), [recipe, group](Template& tmpl) {
             auto& source = tmpl.Root().AddComponent<AudioSource>();
-            source.clip =
-                std::make_shared<AudioClip>(tmpl.Name(), recipe.sampleRate, recipe.channels, recipe.make());
+            // Made once, then read back from the data folder on later runs.
+            source.clip = std::make_shared<AudioClip>(
+                tmpl.Name(), recipe.sampleRate, recipe.channels,
+                sound::BakedOrMade(tmpl.Name(), recipe.sampleRate, recipe.channels, recipe.make));
             source.loop = recipe.sound.loop;
             source.playOnAwake = recipe.sound.playOnAwake;
             source.volume = recipe.volume;

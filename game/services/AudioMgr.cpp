@@ -57,6 +57,7 @@ void AudioMgr::PlaySound(std::string_view path, bool ignoreDuplicate) {
     if (emitter == nullptr) {
         return;
     }
+    ++soundsStarted_[std::string(path)];
     if (ignoreDuplicate) {
         // Play restarts a sound that still plays, so this sound never overlaps itself.
         emitter->GetNode().SetActive(true);

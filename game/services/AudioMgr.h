@@ -32,6 +32,8 @@ class AudioMgr {
     void SoundOn(bool value);
     /// Applies the sound switch the player stored in an earlier run; called once the preferences exist.
     void ApplyStoredSoundSwitch();
+    /// How many times each sound was started, by resource path (for state dumps and tests).
+    const std::map<std::string, int, std::less<>>& SoundsStarted() const { return soundsStarted_; }
 
     GameMgr& gameMgr;
     /// The emitter of each sound played so far, by resource path.
@@ -52,6 +54,7 @@ class AudioMgr {
     std::map<std::string, TemplatePtr, std::less<>> soundPrefabs_;
     /// Paths already reported as having no sound template, so that each is logged once.
     std::set<std::string, std::less<>> missing_;
+    std::map<std::string, int, std::less<>> soundsStarted_;
 };
 
 }  // namespace wb

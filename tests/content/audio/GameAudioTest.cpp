@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "../../engine/prefs/TempDataFolder.h"
 #include "EngineFixture.h"
+#include "content/audio/ClipCache.h"
+#include "content/audio/Dsp.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/scene/Resources.h"
@@ -63,6 +66,8 @@ TEST_F(GameAudioTest, EverySoundIsAPleasantClipOnItsGroup) {
         EXPECT_EQ(source->loop, sound.loop);
         EXPECT_EQ(source->playOnAwake, sound.playOnAwake);
         EXPECT_NEAR(source->clip->Length(), lengths.at(sound.path), 0.01);
+        EXPECT_TRUE(std::filesystem::exists(sound::ClipCacheFolder() / (source->clip->Name() + ".pcm")))
+            << "baked for the next run";
 
         const std::span<const float> s = source->clip->Samples();
         const int channels = source->clip->Channels();
@@ -92,6 +97,17 @@ TEST_F(GameAudioTest, EverySoundIsAPleasantClipOnItsGroup) {
             }
         }
     }
+}
+
+TEST_F(GameAudioTest, TheNextRunReadsTheBakedSoundBack) {
+    ASSERT_NE(SourceOf(AudioConfig::Sound_buttonTick), nullptr);
+    // Put something recognisable in place of the baked tick; the next run must play exactly that.
+    const std::vector<float> marker(480, 0.125f);
+    ASSERT_TRUE(sound::WriteBakedClip(sound::ClipCacheFolder(), "button_tick", sound::kRate, 1, marker));
+    engine().resources = ResourceRegistry();
+    RegisterGameAudio(engine().resources);
+    const AudioClip& clip = *SourceOf(AudioConfig::Sound_buttonTick)->clip;
+    EXPECT_EQ(std::vector<float>(clip.Samples().begin(), clip.Samples().end()), marker);
 }
 
 /// Zero crossings per second over a stretch of a mono clip: a rough measure of its pitch.

@@ -173,6 +173,7 @@ TEST_F(AudioMgrTest, OverlappingCopiesGoBackToThePoolAfterTheClipInRealTimeEvenW
     EXPECT_TRUE(first->ActiveSelf());
     EXPECT_TRUE(second->ActiveSelf());
     EXPECT_EQ(world().Find("one_second (3)"), nullptr);
+    EXPECT_EQ(Audio().SoundsStarted().at(kOneSecond), 4);
 }
 
 TEST_F(AudioMgrTest, TheFirstPlayLoadsTheSoundAndLaterPlaysDoNot) {
@@ -208,6 +209,7 @@ TEST_F(AudioMgrTest, AMissingSoundIsLoggedOnceAndPlaysNothing) {
     EXPECT_EQ(notThere, 1);
     EXPECT_EQ(noSource, 1);
     EXPECT_TRUE(Audio().dictAudiosource.empty());
+    EXPECT_TRUE(Audio().SoundsStarted().empty());
     EXPECT_EQ(world().Find("no_source"), nullptr);
     // A sound that is there still plays.
     Audio().PlaySound(kOneSecond, true);
