@@ -137,6 +137,7 @@ std::vector<float> RocketLaunch() {
     Biquad rumble(Kind::LowPass, 180.0, 0.7);
     Biquad popTone(Kind::LowPass, 900.0, 0.7);
     Crackle sputter(0x5917, 30.0, 0.004);
+    Biquad sputterTone(Kind::LowPass, 2500.0, 0.7);  // pops, not clicks
     for (size_t i = 0; i < out.size(); ++i) {
         const double t = Seconds(i);
         if (i % kSweepBlock == 0) {
@@ -148,7 +149,7 @@ std::vector<float> RocketLaunch() {
         const float ignition = 1.2f * popTone.Process(white) * Decay(t, 0.04);
         const float body = roar.Process(white) * 2.2f + 0.9f * rumble.Process(white);
         const float envelope = Swell(t, 0.06) * (t < 0.25 ? 1.0f : Decay(t - 0.25, 0.55));
-        out[i] = envelope * (body + 0.25f * sputter.Next()) + ignition;
+        out[i] = envelope * (body + 0.5f * sputterTone.Process(sputter.Next())) + ignition;
     }
     Finish(out, -3.0f, 0.002, 0.15);
     return out;
@@ -205,6 +206,7 @@ std::vector<float> ElectricZap() {
     Biquad buzzBand(Kind::BandPass, 1800.0, 0.8);
     Crackle sparks(0x59A4, 140.0, 0.0015);
     Biquad sparkTone(Kind::HighPass, 2500.0, 0.7);
+    Biquad sparkTop(Kind::LowPass, 8000.0, 0.7);  // a crackle, without the hiss of the very top
     double pitch = 110.0;
     float flicker = 1.0f;
     size_t nextJump = 0;
@@ -221,9 +223,10 @@ std::vector<float> ElectricZap() {
             nextFlicker = i + Frames(noise.Range(0.01f, 0.03f));
         }
         const float arc = buzzBand.Process(buzz.Next(pitch)) * flicker * 2.0f;
-        const float crackle = sparkTone.Process(sparks.Next()) * 1.5f;
+        const float crackle = sparkTop.Process(sparkTone.Process(sparks.Next())) * 1.8f;
         const float envelope = Swell(t, 0.005) * static_cast<float>(std::min(1.0, (length - t) / 0.3));
-        out[i] = envelope * (arc + crackle);
+        // Saturated, so that one loud spark does not set the level of the whole zap.
+        out[i] = envelope * Drive(0.6f * (arc + crackle), 2.5f);
     }
     Finish(out, -4.0f, 0.002, 0.02);
     return out;
