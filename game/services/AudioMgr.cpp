@@ -15,11 +15,7 @@ AudioMgr::AudioMgr(GameMgr& gamemgr)
       mainMixed(Resources::Load<AudioMixer>("MainMixed")),
       IDMixer_music("MusicVolume"),
       IDMixer_sound("SoundVolume") {
-    if (!mainMixed) {
-        Log::Warning(
-            "AudioMgr: no mixer at \"MainMixed\"; the sound switch does nothing until the content "
-            "registers one");
-    }
+    // Without a mixer (the registry logs its absence) the sound switch does nothing.
 }
 
 AudioSource* AudioMgr::LoadOnDemand(std::string_view path) {
@@ -37,10 +33,14 @@ AudioSource* AudioMgr::LoadOnDemand(std::string_view path) {
     } else {
         prefab = Resources::LoadTemplate(path);
     }
+    // The registry logs a missing template; one without a sound is logged here. Either way the path is
+    // not asked for again, and the sound stays silent.
     if (!prefab || prefab->Root().GetComponentInChildren<AudioSource>(true) == nullptr) {
         missing_.emplace(path);
-        Log::Warning("AudioMgr: no sound template at \"" + std::string(path) +
-                     "\" (register a template with an AudioSource there); the sound stays silent");
+        if (prefab) {
+            Log::Warning("AudioMgr: the template at \"" + std::string(path) +
+                         "\" carries no AudioSource; the sound stays silent");
+        }
         return nullptr;
     }
     Node& node = Instantiate(*prefab);

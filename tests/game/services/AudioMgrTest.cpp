@@ -217,7 +217,7 @@ TEST_F(AudioMgrTest, AMissingSoundIsLoggedOnceAndPlaysNothing) {
 }
 
 TEST_F(AudioMgrTest, WithoutAMixerTheSwitchDoesNothing) {
-    engine().resources.Register("MainMixed", std::shared_ptr<AudioMixer>());
+    engine().resources = ResourceRegistry();
     LogCapture log;
     Audio().SoundOn(false);
     EXPECT_EQ(Audio().mainMixed, nullptr);
