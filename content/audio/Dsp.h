@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <span>
 #include <vector>
@@ -117,10 +118,36 @@ class Sine {
     double phase_;
 };
 
+/// exp(x) within a few parts in 10^7 of std::exp, at a fraction of its cost: envelopes, sweeps and
+/// saturation take one every sample. x = n·ln 2 + r with |r| ≤ ln 2 / 2; e^r by its Taylor series to r^7,
+/// and 2^n written straight into the exponent bits.
+inline double FastExp(double x) {
+    x = std::clamp(x, -700.0, 700.0);
+    const double n = std::nearbyint(x * std::numbers::log2e);
+    const double r = x - n * std::numbers::ln2;
+    const double er =
+        1.0 +
+        r * (1.0 + r * (0.5 + r * (1.0 / 6 + r * (1.0 / 24 + r * (1.0 / 120 + r * (1.0 / 720 + r / 5040))))));
+    const auto bits = static_cast<uint64_t>(static_cast<int64_t>(n) + 1023) << 52;
+    double scale = 0.0;
+    std::memcpy(&scale, &bits, sizeof(scale));
+    return er * scale;
+}
+
 /// Glide from `from` to `to` along u in [0, 1], evenly in pitch (exponentially).
 inline double Glide(double from, double to, double u) {
     return from * std::pow(to / from, std::clamp(u, 0.0, 1.0));
 }
+/// The same glide for a caller that asks every sample: the ratio's logarithm is taken once.
+class GlideCurve {
+  public:
+    GlideCurve(double from, double to) : from_(from), logRatio_(std::log(to / from)) {}
+    double At(double u) const { return from_ * FastExp(logRatio_ * std::clamp(u, 0.0, 1.0)); }
+
+  private:
+    double from_;
+    double logRatio_;
+};
 
 /// Removes the DC offset with a 10 Hz high-pass (a one-pole DC blocker).
 void RemoveDc(std::span<float> samples, int rate = kRate);

@@ -20,7 +20,7 @@ double Seconds(size_t i) {
 
 /// An exponential fall with time constant `tau` seconds.
 float Decay(double t, double tau) {
-    return static_cast<float>(std::exp(-t / tau));
+    return static_cast<float>(FastExp(-t / tau));
 }
 
 /// Rises smoothly from 0 at t = 0 to 1 at t = `seconds`.
@@ -31,7 +31,9 @@ float Swell(double t, double seconds) {
 
 /// Soft saturation that keeps small signals linear and rounds off the loud ones: warmth, not clipping.
 float Drive(float x, float amount) {
-    return std::tanh(amount * x) / std::tanh(amount);
+    // tanh y = 1 - 2 / (e^2y + 1)
+    const auto tanh = [](double y) { return 1.0 - 2.0 / (FastExp(2.0 * y) + 1.0); };
+    return static_cast<float>(tanh(amount * x) / tanh(amount));
 }
 
 /// Sparse crackles: each sample starts a pop with probability `perSecond / kRate`; a pop is a burst of
@@ -159,6 +161,7 @@ std::vector<float> ExplosionBig() {
     const double length = 3.0;
     std::vector<float> out(Frames(length));
     Sine thump;
+    const GlideCurve thumpPitch(85.0, 32.0);
     Noise noise(0xB00A);
     Biquad body(Kind::LowPass, 4000.0, 0.8);
     Biquad crackBand(Kind::HighPass, 1500.0, 0.7);
@@ -173,7 +176,7 @@ std::vector<float> ExplosionBig() {
         }
         const float white = noise.Next();
         // A sine falling from 85 to 32 Hz: the pressure wave that is felt more than heard.
-        const float low = thump.Next(Glide(85.0, 32.0, t / 0.6)) * Decay(t, 0.45);
+        const float low = thump.Next(thumpPitch.At(t / 0.6)) * Decay(t, 0.45);
         const float roar = body.Process(white) * Decay(t, 0.6);
         const float crack = crackBand.Process(white) * Decay(t, 0.012);
         const float roll = rumble.Process(brown.Process(white) * 6.0f) * Swell(t, 0.12) * Decay(t, 1.1);
@@ -187,11 +190,12 @@ std::vector<float> ExplosionBig() {
 std::vector<float> ImpactSmall() {
     std::vector<float> out(Frames(0.4));
     Sine thump;
+    const GlideCurve thumpPitch(160.0, 55.0);
     Noise noise(0x1397);
     Biquad knock(Kind::LowPass, 1200.0, 0.7);
     for (size_t i = 0; i < out.size(); ++i) {
         const double t = Seconds(i);
-        out[i] = thump.Next(Glide(160.0, 55.0, t / 0.12)) * Decay(t, 0.08) +
+        out[i] = thump.Next(thumpPitch.At(t / 0.12)) * Decay(t, 0.08) +
                  0.6f * knock.Process(noise.Next()) * Decay(t, 0.03);
     }
     Finish(out, -4.0f, 0.001, 0.08);
@@ -247,7 +251,7 @@ std::vector<float> MeteorWhoosh() {
             rush.Tune(Glide(2200.0, 260.0, u), 1.5);  // the Doppler fall of something passing by
         }
         // Loudest at 40 % of the way, as the rock passes closest.
-        const auto near = static_cast<float>(u < 0.4 ? std::pow(u / 0.4, 2.0) : std::exp(-(u - 0.4) * 3.5));
+        const auto near = static_cast<float>(u < 0.4 ? (u / 0.4) * (u / 0.4) : FastExp(-(u - 0.4) * 3.5));
         const float white = noise.Next();
         out[i] = near * (3.0f * rush.Process(white) + 1.4f * rumble.Process(white) +
                          0.3f * burnTone.Process(burning.Next()));
@@ -275,6 +279,7 @@ std::vector<float> CannonShot() {
     const double length = 1.0;
     std::vector<float> out(Frames(length));
     Sine boom;
+    const GlideCurve boomPitch(120.0, 45.0);
     Noise noise(0xCA77);
     Biquad crackBand(Kind::HighPass, 2000.0, 0.7);
     Biquad body(Kind::LowPass, 900.0, 0.8);
@@ -286,7 +291,7 @@ std::vector<float> CannonShot() {
         }
         const float white = noise.Next();
         const float crack = crackBand.Process(white) * Decay(t, 0.008);
-        const float low = boom.Next(Glide(120.0, 45.0, t / 0.2)) * Decay(t, 0.18);
+        const float low = boom.Next(boomPitch.At(t / 0.2)) * Decay(t, 0.18);
         const float blast = body.Process(white) * Decay(t, 0.25);
         const float echo = tail.Process(white) * Decay(t, 0.5);
         out[i] = Drive(1.2f * crack + 1.3f * low + 1.2f * blast + 0.6f * echo, 2.0f);
@@ -300,6 +305,8 @@ std::vector<float> DragonRoar() {
     std::vector<float> out(Frames(length));
     Saw voice;
     Sine vibrato, growl;
+    const GlideCurve climb(85.0, 140.0);
+    const GlideCurve sink(140.0, 72.0);
     Noise noise(0xD4A6);
     OnePole jitterSmooth(8.0);
     // An open "aah": the three formants of a large throat.
@@ -310,7 +317,7 @@ std::vector<float> DragonRoar() {
     for (size_t i = 0; i < out.size(); ++i) {
         const double t = Seconds(i);
         // The pitch climbs to a peak at 0.6 s and sinks below where it began.
-        const double contour = t < 0.6 ? Glide(85.0, 140.0, t / 0.6) : Glide(140.0, 72.0, (t - 0.6) / 1.8);
+        const double contour = t < 0.6 ? climb.At(t / 0.6) : sink.At((t - 0.6) / 1.8);
         const double wander = 1.0 + 0.03 * vibrato.Next(5.5) + 0.04 * jitterSmooth.Process(noise.Next());
         const float rough = 1.0f + 0.5f * growl.Next(32.0 + 6.0 * noise.Next());
         const float source = voice.Next(contour * wander) * rough + 0.35f * noise.Next();
