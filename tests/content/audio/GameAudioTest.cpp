@@ -10,6 +10,7 @@
 
 #include "../../engine/prefs/TempDataFolder.h"
 #include "EngineFixture.h"
+#include "GameManagerHost.h"
 #include "content/audio/ClipCache.h"
 #include "content/audio/Dsp.h"
 #include "engine/audio/AudioSource.h"
@@ -158,9 +159,7 @@ TEST_F(GameAudioTest, TheSoundSwitchSilencesTheHomeMusic) {
     EXPECT_TRUE(source->IsPlaying());
     EXPECT_TRUE(source->loop);
 
-    Node& host = world().CreateNode("GameMgr");
-    GameMgr& gameMgr = host.AddComponent<GameMgr>();
-    gameMgr.buildManagersOnStart = false;
+    GameMgr& gameMgr = test::ManagerHost(world().CreateNode("GameMgr"));
     gameMgr.audioMgr = std::make_unique<AudioMgr>(gameMgr);
     gameMgr.prefsMgr = std::make_unique<PrefsMgr>(gameMgr);
     Step();

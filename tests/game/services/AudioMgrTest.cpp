@@ -7,6 +7,7 @@
 
 #include "../../engine/prefs/TempDataFolder.h"
 #include "EngineFixture.h"
+#include "GameManagerHost.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/Synth.h"
 #include "engine/core/Log.h"
@@ -19,13 +20,6 @@
 
 namespace wb {
 namespace {
-
-// A game manager that only hosts the managers a test builds by hand.
-GameMgr& ManagerHost(Node& node) {
-    GameMgr& host = node.AddComponent<GameMgr>();
-    host.buildManagersOnStart = false;
-    return host;
-}
 
 constexpr const char* kOneSecond = "Sounds/one_second";
 
@@ -80,7 +74,7 @@ class AudioMgrTest : public test::EngineFixture {
     test::TempDataFolder folder;
     std::shared_ptr<AudioMixer> mixer = AudioMixer::Create();
     Node& node = world().CreateNode("GameMgr");
-    GameMgr& gameMgr = ManagerHost(node);
+    GameMgr& gameMgr = test::ManagerHost(node);
 };
 
 TEST_F(AudioMgrTest, TheSwitchWritesZeroOrVolumeOffToTheEffectsLevel) {
