@@ -7,7 +7,6 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "engine/prefs/AtomicFile.h"
 #include "engine/prefs/DataFolder.h"
 
 namespace wb::sound {
@@ -98,10 +97,27 @@ bool WriteBakedClip(const std::filesystem::path& folder, std::string_view name, 
     std::string content(sizeof(header) + samples.size() * sizeof(float), '\0');
     std::memcpy(content.data(), &header, sizeof(header));
     std::memcpy(content.data() + sizeof(header), samples.data(), samples.size() * sizeof(float));
-    std::string error;
-    if (!WriteFileAtomically(FileOf(folder, name), content, error)) {
-        Log::Warning("audio: cannot bake \"" + std::string(name) + "\" into " + folder.string() + " (" +
-                     error + "); it is made again on the next run");
+    // A temporary file renamed into place, so a reader never sees half a file; not flushed to the disk,
+    // as a file lost in a crash is only made again (and one left broken fails its checksum).
+    const std::filesystem::path file = FileOf(folder, name);
+    std::filesystem::path temporary = file;
+    temporary += ".tmp";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    bool written = false;
+    if (!error) {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        written = static_cast<bool>(out.write(content.data(), static_cast<std::streamsize>(content.size())));
+        out.close();
+        written = written && !out.fail();
+    }
+    if (written) {
+        std::filesystem::rename(temporary, file, error);
+    }
+    if (!written || error) {
+        std::filesystem::remove(temporary, error);
+        Log::Warning("audio: cannot bake \"" + std::string(name) + "\" into " + folder.string() +
+                     "; it is made again on the next run");
         return false;
     }
     return true;

@@ -18,7 +18,8 @@ std::filesystem::path ClipCacheFolder();
 /// value a sound cannot have (not finite, or beyond full scale).
 std::optional<std::vector<float>> ReadBakedClip(const std::filesystem::path& folder, std::string_view name,
                                                 int sampleRate, int channels);
-/// Bakes the samples under `name`, atomically; false (logged) when the folder cannot be written.
+/// Bakes the samples under `name` (a reader sees the old file or the whole new one); false (logged) when
+/// the folder cannot be written.
 bool WriteBakedClip(const std::filesystem::path& folder, std::string_view name, int sampleRate, int channels,
                     const std::vector<float>& samples);
 
