@@ -1,5 +1,6 @@
 #include "content/scenes/GameScenes.h"
 
+#include "content/audio/GameAudio.h"
 #include "content/scenes/GameLayers.h"
 #include "content/scenes/HomeScene.h"
 #include "content/scenes/LoadingScreen.h"
@@ -99,6 +100,7 @@ Node& AddLoadingPanel(Node& parent) {
 
 void RegisterGame(Engine& engine) {
     RegisterHolders(engine.resources);
+    RegisterGameAudio(engine.resources);
     engine.world.RegisterScene(std::string(kLoadingSceneName), BuildLoadingScene);
     engine.world.RegisterScene("Home", BuildHomeScene);
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "content/audio/GameAudio.h"
 #include "content/scenes/GameScenes.h"
 #include "content/ui/UiKit.h"
 #include "engine/Engine.h"
@@ -65,6 +66,8 @@ void BuildHomeScene(World& world) {
     autoDisable.timeDelay = 0.35f;
     autoDisable.ignoreTimescale = true;
     firstLoading.SetActive(false);
+
+    AddHomeMusic(world);
 }
 
 }  // namespace wb

@@ -62,6 +62,8 @@ void GameMgr::Start() {
     audioMgr = std::make_unique<AudioMgr>(*this);
     prefabMgr = std::make_unique<PrefabsMgr>(*this);
     prefsMgr = std::make_unique<PrefsMgr>(*this);
+    // The stored sound switch reaches the mixer as soon as the preferences can be read.
+    audioMgr->ApplyStoredSoundSwitch();
     sceneMgr = std::make_unique<SceneMgr>(*this);
     gameEvents = std::make_unique<GameEvents>(*this);
     adsMgr = std::make_unique<AdsMgr>(*this);

@@ -8,6 +8,7 @@
 #include "engine/ui/Canvas.h"
 #include "game/core/GameMgr.h"
 #include "game/core/GeneralVariables.h"
+#include "game/services/AudioMgr.h"
 #include "game/services/PrefsMgr.h"
 #include "game/ui/BaseUI.h"
 #include "game/ui/PopupMgr.h"
@@ -175,6 +176,13 @@ nlohmann::json StateDump::Capture(Engine& engine) {
         }
     }
     dump["ads"] = std::move(ads);
+    nlohmann::json sounds = nlohmann::json::object();
+    if (GameMgr::instance != nullptr && GameMgr::instance->audioMgr) {
+        for (const auto& [path, count] : GameMgr::instance->audioMgr->SoundsStarted()) {
+            sounds[path] = count;
+        }
+    }
+    dump["sounds"] = std::move(sounds);
     for (const auto& [key, section] : Sections()) {
         dump[key] = section();
     }

@@ -7,6 +7,7 @@
 #include "EngineFixture.h"
 #include "content/automation/Script.h"
 #include "content/scenes/GameScenes.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Button.h"
@@ -113,6 +114,17 @@ TEST_F(GameStartup, TheFirstPlayIsStoredOnceAndTheNextRunIsNoFirstPlay) {
     EXPECT_FALSE(game().prefsMgr->IsFirstPlay());
     // The next run reads the stored file afresh.
     EXPECT_TRUE(PreferenceStore(PreferenceStore::Shared().File()).HasKey("firstplay"));
+}
+
+TEST_F(GameStartup, TheStoredSoundSwitchReachesTheMixerAtStart) {
+    PreferenceStore::Shared().SetInt("SoundOn", 0);
+    StartHome();
+    float level = 0.0f;
+    ASSERT_TRUE(game().audioMgr->mainMixed->GetFloat("SoundVolume", level));
+    EXPECT_FLOAT_EQ(level, -90.0f);
+    game().prefsMgr->SoundOn(true);  // the settings popup's switch reaches the mixer through the preferences
+    ASSERT_TRUE(game().audioMgr->mainMixed->GetFloat("SoundVolume", level));
+    EXPECT_FLOAT_EQ(level, 0.0f);
 }
 
 TEST_F(GameStartup, AMissingHolderTemplateStopsTheStartUpWithItsPath) {
