@@ -77,8 +77,9 @@ Vec2 PlanetScene::ScreenOf(Vec3 world) {
 }
 
 Vec2 PlanetScene::OnPlanet() {
-    // A little above the centre of the planet's disc: the camera looks just below the planet's centre.
-    return ScreenOf(Vec3(0.0f, 1.0f, 0.0f));
+    // Below the centre of the planet's disc, so that the laser, which aims some 6 units above the
+    // finger, burns near the middle too.
+    return ScreenOf(Vec3(0.0f, -4.0f, 0.0f));
 }
 
 Vec2 PlanetScene::BesidePlanet() {
