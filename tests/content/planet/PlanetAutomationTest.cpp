@@ -44,7 +44,10 @@ TEST_F(GameplayAutomation, TheFirstHomeFrameEntersGameplayAndTheDumpShowsThePlan
     PassStartUpPanel();
     Press(OnPlanet());
     Step(5);
-    const nlohmann::json burning = StateDump::Capture(engine())["planet"];
+    const nlohmann::json dump = StateDump::Capture(engine());
+    // The bursts the beam leaves are pooled, and the dump counts them (a dump with pools once threw).
+    EXPECT_GE(dump["pools"]["base explosion"]["spawned"].get<int>(), 1);
+    const nlohmann::json& burning = dump["planet"];
     EXPECT_EQ(burning["beam"]["active"], true);
     const Vec3 end = planet().laserWeapon->endLaser->Position();
     EXPECT_NEAR(burning["beam"]["end"][2].get<double>(), end.z, 1e-3);
