@@ -32,7 +32,7 @@ class GameplayRig {
         settings.safeArea = {0.0f, 0.0f, 1080.0f, 1920.0f};
         settings.internetReachable = false;
         engine_ = std::make_unique<Engine>(std::make_unique<HeadlessPlatform>(settings));
-        engine_->AddSystem<RenderSystem>(false);
+        engine_->AddSystem<RenderSystem>(engine_->GetRenderWorld(), engine_->time, false);
         RegisterGame(*engine_);
         engine_->world.LoadScene("Home");
         engine_->Frame();
