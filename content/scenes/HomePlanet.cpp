@@ -25,7 +25,7 @@ namespace {
 constexpr float kRelief = 0.12f;
 constexpr uint32_t kBodySeed = 7;
 // Below the camera and in front of it: weapons and the beam come up from the bottom of the screen.
-const Vec3 kLaunchPoint{0.0f, -2.5f, 6.0f};
+const Vec3 kLaunchPoint{0.0f, -3.5f, 5.0f};
 // The sky the gameplay screen starts with.
 constexpr size_t kStartSky = 2;
 
