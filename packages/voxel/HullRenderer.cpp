@@ -116,7 +116,7 @@ void HullRenderer::Sync() {
         }
     }
     // A carve dirties a few regions only: not worth waking threads for.
-    constexpr size_t kRegionsForThreads = 8;
+    constexpr size_t kRegionsForThreads = 32;
     const int threads = rebuild.size() >= kRegionsForThreads ? component->meshThreads : 1;
     ParallelFor(static_cast<int>(rebuild.size()), threads, [&](int, int k) {
         Rebuild(source, regions_[static_cast<size_t>(rebuild[static_cast<size_t>(k)])]);
