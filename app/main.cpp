@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content/automation/GameplayStart.h"
 #include "content/automation/Script.h"
 #include "content/sandbox/Sandbox.h"
 #include "content/scenes/GameScenes.h"
@@ -49,7 +50,10 @@ constexpr std::string_view kUsage =
     "  --seed N              seed every random draw\n"
     "  --safe-area TOP,BOTTOM  inset the safe area by that many pixels at the top and bottom\n"
     "  --platform NAME       desktop, android or ios (the input rules and full screen follow it)\n"
-    "  --network on|off      force the network's reachability (default: the machine's interfaces)\n";
+    "  --network on|off      force the network's reachability (default: the machine's interfaces)\n"
+    "  --gameplay PLANET     enter gameplay on that planet (a name such as Earth, or 0-8) at the first "
+    "home frame\n"
+    "  --laser               with --gameplay: the laser selected, so a held press burns the planet\n";
 
 struct ScriptedClick {
     wb::Vec2 position;
@@ -85,6 +89,8 @@ struct Options {
     float safeBottom = 0.0f;
     wb::PlatformId platform = wb::PlatformId::Desktop;
     std::optional<bool> network;
+    std::optional<wb::PlanetType> gameplay;
+    bool laser = false;
 };
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -217,12 +223,23 @@ Options Parse(int argc, char** argv) {
                 Fail("--network wants on or off, got " + v);
             }
             options.network = v == "on";
+        } else if (arg == "--gameplay") {
+            const std::string v = value();
+            options.gameplay = wb::PlanetByName(v);
+            if (!options.gameplay) {
+                Fail("--gameplay wants a planet (Earth, Mercury, ... or 0-8), got " + v);
+            }
+        } else if (arg == "--laser") {
+            options.laser = true;
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage.data(), stdout);
             std::exit(0);
         } else {
             Fail("unknown option " + std::string(arg));
         }
+    }
+    if (options.laser && !options.gameplay) {
+        Fail("--laser goes with --gameplay");
     }
     if (!options.screenshot.empty() && options.headless) {
         Fail("--screenshot needs a window; drop --headless (use xvfb-run without a display)");
@@ -330,6 +347,10 @@ int main(int argc, char** argv) {
         }
         if (!options.sandbox && !options.uiGallery && !options.adsDemo) {
             wb::BuildGame(engine);
+            if (options.gameplay) {
+                wb::StartInGameplay(engine, *options.gameplay,
+                                    options.laser ? std::optional(wb::WeaponType::Laser) : std::nullopt);
+            }
         }
         long frames = options.frames;
         long lastDump = 0;

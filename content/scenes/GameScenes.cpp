@@ -1,6 +1,8 @@
 #include "content/scenes/GameScenes.h"
 
 #include "content/audio/GameAudio.h"
+#include "content/effects/BaseExplosion.h"
+#include "content/planets/PlanetLook.h"
 #include "content/scenes/GameLayers.h"
 #include "content/scenes/HomeScene.h"
 #include "content/scenes/LoadingScreen.h"
@@ -53,8 +55,11 @@ void BuildLoadingScene(World& world) {
 void RegisterHolders(ResourceRegistry& resources) {
     resources.RegisterTemplate("Manager/SpriteMgrPrefab",
                                [](Template& t) { t.Root().AddComponent<SpriteMgr>(); });
-    resources.RegisterTemplate("Manager/MaterialPrefab",
-                               [](Template& t) { t.Root().AddComponent<MaterialMgr>(); });
+    resources.RegisterTemplate("Manager/MaterialPrefab", [](Template& t) {
+        auto& materials = t.Root().AddComponent<MaterialMgr>();
+        materials.mat_surface_planet = planets::MakeHullMaterials();
+        materials.mat_nebula_skies = planets::MakeSkyMaterials();
+    });
     resources.RegisterTemplate("Manager/LayermaskPrefab", [](Template& t) {
         auto& masks = t.Root().AddComponent<LayermaskMgr>();
         masks.maskCorePlanet = LayerBit(kLayerPlanet);
@@ -101,8 +106,9 @@ Node& AddLoadingPanel(Node& parent) {
 void RegisterGame(Engine& engine) {
     RegisterHolders(engine.resources);
     RegisterGameAudio(engine.resources);
+    RegisterBaseExplosion(engine.resources);
     engine.world.RegisterScene(std::string(kLoadingSceneName), BuildLoadingScene);
-    engine.world.RegisterScene("Home", BuildHomeScene);
+    engine.world.RegisterScene("Home", [](World& world) { BuildHomeScene(world); });
 }
 
 void BuildGame(Engine& engine) {

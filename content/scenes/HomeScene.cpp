@@ -7,7 +7,6 @@
 #include "content/scenes/GameScenes.h"
 #include "content/ui/UiKit.h"
 #include "engine/Engine.h"
-#include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/ui/Canvas.h"
 #include "game/core/GameMgr.h"
@@ -34,22 +33,20 @@ constexpr std::array<CanvasLayer, 5> kCanvases{{
 }  // namespace
 
 void BuildHomeScene(World& world) {
+    BuildHomeScene(world, HomePlanetSettings{});
+}
+
+void BuildHomeScene(World& world, const HomePlanetSettings& planet) {
     // Created first, so that its start-up runs before every other behaviour's first frame.
     world.CreateNode("GameMgr").AddComponent<GameMgr>();
+    // The planet next: its first frame puts the game in home mode once the managers exist.
+    BuildHomePlanet(world, planet);
 
     Node& sun = world.CreateNode("Directional Light");
     sun.SetRotation(LookRotation(glm::normalize(Vec3(0.55f, -0.35f, 0.75f))));
     Light& light = sun.AddComponent<Light>();
     light.color = Color(1.0f, 0.95f, 0.88f, 1.0f);
     light.intensity = 1.35f;
-
-    Node& cameraNode = world.CreateNode("Main Camera");
-    cameraNode.tag = "MainCamera";
-    cameraNode.localPosition = Vec3(0.0f, 0.0f, -41.0f);
-    auto& camera = cameraNode.AddComponent<Camera>();
-    camera.fieldOfView = 30.0f;
-    camera.nearClipPlane = 0.5f;
-    camera.farClipPlane = 500.0f;
 
     for (const CanvasLayer& layer : kCanvases) {
         world.CreateNode(layer.name).AddComponent<Canvas>().sortOrder = layer.sortOrder;

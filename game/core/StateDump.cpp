@@ -165,6 +165,9 @@ nlohmann::json StateDump::Capture(Engine& engine) {
     for (const SimplePool::PoolStats& pool : SimplePool::Stats()) {
         // Pools of two templates with one name (a test's stand-ins) add up under that name.
         nlohmann::json& entry = pools[pool.name];
+        if (entry.is_null()) {
+            entry = {{"spawned", 0}, {"free", 0}};
+        }
         entry["spawned"] = entry.value("spawned", 0) + pool.created - pool.free;
         entry["free"] = entry.value("free", 0) + pool.free;
     }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "engine/core/Math.h"
+#include "engine/physics/Collision.h"
 #include "engine/platform/Platform.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Behaviour.h"
@@ -105,8 +107,42 @@ class PlanetMgr : public Cloneable<PlanetMgr, Behaviour> {
     Routine ieCheckSlidePlanet();
 
   private:
+    /// The primary pointer of this frame: the mouse, and on phones also the first finger.
+    struct PrimaryPointer {
+        bool down = false;
+        bool held = false;
+        bool up = false;
+        Vec2 position{0.0f};
+    };
+
     Routine ieDestroyAtPos(Vec3 pos, float radiusHole, int power, int voxelModify, PaintType paintType,
                            float radiusSurface, float hardness);
+
+    // body and reset
+    Node& Surface(int index) const;
+    /// Clears the surface's paintable texture and those of its direct children that have one.
+    static void ClearSurfacePaint(Node& surface);
+    /// Raises onSwitchPlanet when anything listens.
+    static void RaiseSwitchPlanet();
+
+    // damage
+    /// The rotation a brush paints with at `pos`: (0, 0, -1) turned onto the direction of `pos`.
+    static Quat SurfaceRotation(Vec3 pos);
+    void SetUpBrush(PaintType paintType, float radiusSurface, float hardness);
+    void PaintSurface(PaintType paintType, Vec3 pos, Quat rotation);
+
+    // the weapon input loop
+    PrimaryPointer ReadPrimaryPointer() const;
+    /// The aim ray from the camera through the pointer (lifted along the rig's up axis), against `mask`.
+    std::optional<RaycastHit> CastAim(Vec2 pointer, float lift, uint32_t mask) const;
+    void PressWeapon(const PrimaryPointer& pointer);
+    void LaunchSelected(Vec3 hitPoint);
+    void DragRig(const PrimaryPointer& pointer);
+    void HoldLaser(const PrimaryPointer& pointer);
+
+    // carousel and switching
+    int MaxPlanet() const;
+    void StopLoops();
 };
 
 }  // namespace wb

@@ -2,6 +2,7 @@
 
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderWorld.h"
+#include "packages/voxel/ParallelFor.h"
 
 namespace wb {
 
@@ -54,9 +55,19 @@ void HullRenderer::Build(const MarchingCubesHull& source, int chunksPerAxis) {
 }
 
 void HullRenderer::Rebuild(const MarchingCubesHull& source, Region& region) {
+    // Sized once: a region of a whole planet holds tens of thousands of vertices.
+    size_t vertexCount = 0;
+    size_t indexCount = 0;
+    for (int c : region.chunks) {
+        vertexCount += source.Chunks()[static_cast<size_t>(c)].positions.size();
+        indexCount += source.Chunks()[static_cast<size_t>(c)].indices.size();
+    }
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;
     std::vector<uint32_t> indices;
+    positions.reserve(vertexCount);
+    normals.reserve(vertexCount);
+    indices.reserve(indexCount);
     for (int c : region.chunks) {
         const HullChunkMesh& chunk = source.Chunks()[static_cast<size_t>(c)];
         const auto base = static_cast<uint32_t>(positions.size());
@@ -97,13 +108,23 @@ void HullRenderer::Sync() {
             dirty[static_cast<size_t>(regionOfChunk_[c])] = true;
         }
     }
+    // Regions own their meshes, so the dirty ones are merged side by side (a new planet dirties them all).
+    std::vector<int> rebuild;
+    for (size_t i = 0; i < regions_.size(); ++i) {
+        if (dirty[i]) {
+            rebuild.push_back(static_cast<int>(i));
+        }
+    }
+    // A carve dirties a few regions only: not worth waking threads for.
+    constexpr size_t kRegionsForThreads = 32;
+    const int threads = rebuild.size() >= kRegionsForThreads ? component->meshThreads : 1;
+    ParallelFor(static_cast<int>(rebuild.size()), threads, [&](int, int k) {
+        Rebuild(source, regions_[static_cast<size_t>(rebuild[static_cast<size_t>(k)])]);
+    });
+    lastRebuilt_ = static_cast<int>(rebuild.size());
     const MaterialPtr current = CurrentMaterial(source);
     for (size_t i = 0; i < regions_.size(); ++i) {
         Region& region = regions_[i];
-        if (dirty[i]) {
-            Rebuild(source, region);
-            ++lastRebuilt_;
-        }
         if (Node* node = region.node.Get()) {
             auto* renderer = node->GetComponent<MeshRenderer>();
             if (renderer->material != current) {

@@ -1,5 +1,6 @@
 #include "packages/voxel/VoxelFieldCollider.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -130,21 +131,41 @@ void VoxelFieldCollider::SolidBall(const VoxelVolume& volume, Vec3& centre, floa
             return glm::length(
                 glm::max(glm::abs(volume.VoxelCentre(first)), glm::abs(volume.VoxelCentre(last))));
         };
-        float farthest = 0.0f;
         const int perChunk = VoxelVolume::kChunkSize;
-        for (int c = 0; c < volume.ChunkCount(); ++c) {
-            if (volume.ChunkMax(c) < kVoxelSolidFrom) {
-                continue;
+        if (orderVolume_ != volume.Serial()) {
+            // Chunks from the farthest reach inward: once a chunk cannot beat the ball found so far, no
+            // later one can.
+            chunkOrder_.clear();
+            for (int c = 0; c < volume.ChunkCount(); ++c) {
+                chunkOrder_.emplace_back(farthestOf(volume.ChunkCoord(c) * perChunk, perChunk), c);
             }
-            const glm::ivec3 chunkFirst = volume.ChunkCoord(c) * perChunk;
-            if (farthestOf(chunkFirst, perChunk) <= farthest) {
-                continue;  // nothing in this chunk can reach farther
+            std::sort(chunkOrder_.begin(), chunkOrder_.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first; });
+            chunkSolidReach_.assign(static_cast<size_t>(volume.ChunkCount()), 0.0f);
+            chunkSeenStamp_.assign(static_cast<size_t>(volume.ChunkCount()), kNeverSeen);
+            orderVolume_ = volume.Serial();
+        }
+        // Each chunk's own reach is kept until the chunk changes, so a carve walks its few chunks again.
+        float farthest = 0.0f;
+        for (const auto& [reach, c] : chunkOrder_) {
+            if (reach <= farthest) {
+                break;
             }
-            for (uint64_t bits = volume.ChunkSolidSubBlocks(c); bits != 0; bits &= bits - 1) {
-                const int b = std::countr_zero(bits);
-                const glm::ivec3 sub{b & 3, (b >> 2) & 3, b >> 4};
-                farthest = std::max(farthest, farthestOf(chunkFirst + sub * 4, 4));
+            const auto at = static_cast<size_t>(c);
+            if (chunkSeenStamp_[at] != volume.MeshStamp(c)) {
+                float own = 0.0f;
+                if (volume.ChunkMax(c) >= kVoxelSolidFrom) {
+                    const glm::ivec3 chunkFirst = volume.ChunkCoord(c) * perChunk;
+                    for (uint64_t bits = volume.ChunkSolidSubBlocks(c); bits != 0; bits &= bits - 1) {
+                        const int b = std::countr_zero(bits);
+                        const glm::ivec3 sub{b & 3, (b >> 2) & 3, b >> 4};
+                        own = std::max(own, farthestOf(chunkFirst + sub * 4, 4));
+                    }
+                }
+                chunkSolidReach_[at] = own;
+                chunkSeenStamp_[at] = volume.MeshStamp(c);
             }
+            farthest = std::max(farthest, chunkSolidReach_[at]);
         }
         boundsRadiusVolume_ = farthest;
         boundsVolume_ = volume.Serial();

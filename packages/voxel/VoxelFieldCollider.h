@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "engine/physics/FieldCollider.h"
 #include "engine/scene/Node.h"
 #include "packages/voxel/VoxelComponents.h"
@@ -39,6 +43,13 @@ class VoxelFieldCollider : public Cloneable<VoxelFieldCollider, FieldCollider> {
     mutable uint64_t boundsStamp_ = 0;
     mutable bool boundsValid_ = false;
     mutable float boundsRadiusVolume_ = 0.0f;  // in the volume's own units
+    // For the volume of serial orderVolume_: every chunk with the farthest reach of its voxels, farthest
+    // first; and per chunk the reach of its solid sub-blocks, as of the chunk's mesh stamp then.
+    static constexpr uint64_t kNeverSeen = ~uint64_t{0};
+    mutable std::vector<std::pair<float, int>> chunkOrder_;
+    mutable std::vector<float> chunkSolidReach_;
+    mutable std::vector<uint64_t> chunkSeenStamp_;
+    mutable uint64_t orderVolume_ = 0;
 };
 
 }  // namespace wb

@@ -141,5 +141,30 @@ TEST_F(VoxelCollision, BoundingSphereHoldsTheSurfaceAndFollowsTheNode) {
     EXPECT_TRUE(ApproxEqual(centre, Vec3(3, 0, 0)));
 }
 
+TEST_F(VoxelCollision, BoundingSphereGrowsAndShrinksWithEveryChangeOfTheVolume) {
+    auto* collider = planet->GetNode().GetComponent<VoxelFieldCollider>();
+    Vec3 centre;
+    float whole = 0.0f;
+    ASSERT_TRUE(collider->BoundingSphere(centre, whole));
+    // Rock added far out widens the ball; carving it away again, or a reset and a new planet, bring it back.
+    const Vec3 far(0.0f, 0.0f, -9.6f);
+    planet->ModifySphere(far, kIdentity, 0.2f, 8, 255, VoxelModifyMode::Set);
+    float grown = 0.0f;
+    ASSERT_TRUE(collider->BoundingSphere(centre, grown));
+    EXPECT_GE(grown, 9.6f);
+    planet->ModifySphere(far, kIdentity, 0.3f, 8, 0, VoxelModifyMode::Set);
+    float back = 0.0f;
+    ASSERT_TRUE(collider->BoundingSphere(centre, back));
+    EXPECT_FLOAT_EQ(back, whole);
+    planet->ResetData();
+    float empty = 0.0f;
+    ASSERT_TRUE(collider->BoundingSphere(centre, empty));
+    EXPECT_EQ(empty, 0.0f);
+    planet->Generate();
+    float again = 0.0f;
+    ASSERT_TRUE(collider->BoundingSphere(centre, again));
+    EXPECT_FLOAT_EQ(again, whole);
+}
+
 }  // namespace
 }  // namespace wb::test
