@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Event.h"
 #include "engine/scene/Behaviour.h"
 
@@ -14,6 +16,9 @@ class BaseEffectController : public Cloneable<BaseEffectController, Behaviour> {
 
     void OnEnable() override;
     void OnDisable() override;
+    /// What the state dump reports of this effect while it is out (how far it has grown); nothing unless
+    /// the effect says more.
+    virtual nlohmann::json DumpState() const { return nlohmann::json::object(); }
 
   private:
     void OnSwitchPlanet();

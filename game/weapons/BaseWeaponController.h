@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Event.h"
 #include "engine/scene/Behaviour.h"
 
@@ -13,6 +15,9 @@ class BaseWeaponController : public Cloneable<BaseWeaponController, Behaviour> {
     void OnDisable() override;
     /// Damage dealt to this weapon's shield; nothing in the base (only the shield ship takes damage).
     virtual void TakeDamage(float _damage);
+    /// What the state dump reports of this weapon while it is out (its countdown, its run, its health);
+    /// nothing unless the weapon says more.
+    virtual nlohmann::json DumpState() const { return nlohmann::json::object(); }
 
   private:
     void OnSwitchPlanet();
