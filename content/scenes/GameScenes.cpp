@@ -7,6 +7,7 @@
 #include "content/scenes/HomeScene.h"
 #include "content/scenes/LoadingScreen.h"
 #include "content/ui/UiKit.h"
+#include "content/weapons/ProjectileWeapons.h"
 #include "engine/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -106,6 +107,7 @@ Node& AddLoadingPanel(Node& parent) {
 void RegisterGame(Engine& engine) {
     RegisterHolders(engine.resources);
     RegisterGameAudio(engine.resources);
+    RegisterProjectileWeapons(engine.resources);
     RegisterBaseExplosion(engine.resources);
     engine.world.RegisterScene(std::string(kLoadingSceneName), BuildLoadingScene);
     engine.world.RegisterScene("Home", [](World& world) { BuildHomeScene(world); });
