@@ -53,7 +53,10 @@ constexpr std::string_view kUsage =
     "  --network on|off      force the network's reachability (default: the machine's interfaces)\n"
     "  --gameplay PLANET     enter gameplay on that planet (a name such as Earth, or 0-8) at the first "
     "home frame\n"
-    "  --laser               with --gameplay: the laser selected, so a held press burns the planet\n";
+    "  --laser               with --gameplay: the laser selected, so a held press burns the planet\n"
+    "  --weapon NAME         with --gameplay: that weapon selected (a WeaponType name: Laser, BigRocket,\n"
+    "                        LaserShip1, Meteorite, SmallRocket, LaserShip2, ShipShield, WarShip1, Bomb,\n"
+    "                        MachineDragon)\n";
 
 struct ScriptedClick {
     wb::Vec2 position;
@@ -91,6 +94,7 @@ struct Options {
     std::optional<bool> network;
     std::optional<wb::PlanetType> gameplay;
     bool laser = false;
+    std::optional<wb::WeaponType> weapon;
 };
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -231,6 +235,12 @@ Options Parse(int argc, char** argv) {
             }
         } else if (arg == "--laser") {
             options.laser = true;
+        } else if (arg == "--weapon") {
+            const std::string v = value();
+            options.weapon = wb::WeaponByName(v);
+            if (!options.weapon) {
+                Fail("--weapon wants a weapon (Laser, BigRocket, ... MachineDragon), got " + v);
+            }
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage.data(), stdout);
             std::exit(0);
@@ -240,6 +250,12 @@ Options Parse(int argc, char** argv) {
     }
     if (options.laser && !options.gameplay) {
         Fail("--laser goes with --gameplay");
+    }
+    if (options.weapon && !options.gameplay) {
+        Fail("--weapon goes with --gameplay");
+    }
+    if (options.weapon && options.laser) {
+        Fail("--laser is --weapon Laser: give one of them");
     }
     if (!options.screenshot.empty() && options.headless) {
         Fail("--screenshot needs a window; drop --headless (use xvfb-run without a display)");
@@ -349,7 +365,7 @@ int main(int argc, char** argv) {
             wb::BuildGame(engine);
             if (options.gameplay) {
                 wb::StartInGameplay(engine, *options.gameplay,
-                                    options.laser ? std::optional(wb::WeaponType::Laser) : std::nullopt);
+                                    options.laser ? std::optional(wb::WeaponType::Laser) : options.weapon);
             }
         }
         long frames = options.frames;

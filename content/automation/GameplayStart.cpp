@@ -50,6 +50,15 @@ std::optional<PlanetType> PlanetByName(std::string_view name) {
     return std::nullopt;
 }
 
+std::optional<WeaponType> WeaponByName(std::string_view name) {
+    for (const auto& [weaponName, type] : EnumNames<WeaponType>::values) {
+        if (weaponName == name) {
+            return type;
+        }
+    }
+    return std::nullopt;
+}
+
 void StartInGameplay(Engine& engine, PlanetType planet, std::optional<WeaponType> weapon) {
     engine.world.RegisterScene("Home", [planet, weapon](World& world) {
         BuildHomeScene(world);

@@ -25,6 +25,9 @@ class GameplayStart : public Cloneable<GameplayStart, Behaviour> {
 /// A planet by its name ("Earth") or index ("0"), or nothing.
 std::optional<PlanetType> PlanetByName(std::string_view name);
 
+/// A weapon by its WeaponType name ("SmallRocket"), or nothing.
+std::optional<WeaponType> WeaponByName(std::string_view name);
+
 /// Makes the home scene start in gameplay on `planet` (and with `weapon`, when given): the scene's
 /// builder gains a GameplayStart created after everything else, so it runs after the planet's first frame.
 void StartInGameplay(Engine& engine, PlanetType planet, std::optional<WeaponType> weapon = std::nullopt);

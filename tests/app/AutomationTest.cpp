@@ -105,5 +105,32 @@ TEST(Automation, BadScriptsAndDumpPathsAreRefusedBeforeTheGameStarts) {
     }
 }
 
+TEST(Automation, WeaponSelectsTheWeaponATapLaunchesAndTheDumpListsWhatIsOut) {
+    TempFolder folder;
+    // Past the bomb's spawn delay of 0.9 s since gameplay began, on the middle of the planet.
+    Write(folder / "tap.json", R"([{"frame": 80, "press": [360, 640]}, {"frame": 82, "release": true}])");
+    const GameRun run = RunGame(folder, "--size 720x1280 --gameplay Earth --weapon Bomb --seed 3 --script " +
+                                            (folder / "tap.json").string() + " --dump " +
+                                            (folder / "d.json").string() + "@100");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const nlohmann::json dump = ReadJson(folder / "d.json");
+    EXPECT_EQ(dump["planet"]["weaponSelected"], "Bomb");
+    ASSERT_EQ(dump["weapons"].size(), 1u) << dump["weapons"].dump();
+    const nlohmann::json& bomb = dump["weapons"][0];
+    EXPECT_EQ(bomb["template"], "ElectricBomb");
+    EXPECT_EQ(bomb["kind"], "weapon");
+    EXPECT_EQ(bomb["state"]["state"], "flying");
+    EXPECT_EQ(bomb["position"].size(), 3u);
+
+    for (const auto& [arguments, message] :
+         {std::pair<std::string, std::string>{"--gameplay Earth --weapon Nuke", "--weapon wants a weapon"},
+          {"--weapon Bomb", "--weapon goes with --gameplay"},
+          {"--gameplay Earth --laser --weapon Bomb", "give one of them"}}) {
+        const GameRun refused = RunGame(folder, arguments);
+        EXPECT_EQ(refused.status, 2) << arguments << "\n" << refused.output;
+        EXPECT_NE(refused.output.find(message), std::string::npos) << arguments << "\n" << refused.output;
+    }
+}
+
 }  // namespace
 }  // namespace wb::test
