@@ -100,7 +100,7 @@ void BuildElectricExplosion(Template& tmpl, ResourceRegistry& resources) {
     swell.seconds = effect.timeExplosion + 0.2f;
     swell.ease = Ease::OutSine;
     for (const char* name : {"Arc1", "Arc2", "Arc3", "Arc4", "Arc5"}) {
-        AddArc(root, name, effect.radiusExplosion * 1.1f, 0.14f);
+        AddArc(root, name, effect.radiusExplosion * 1.15f, 0.22f);
     }
     Node& sparks = root.CreateChild("Sparks");
     ParticleSystem& spray =

@@ -138,7 +138,7 @@ void AddBlast(Node& root, float scale, float ring, Color fire) {
 
     if (ring > 0.0f) {
         Node& wave = AddMesh(root, "ShockRing", weaponmesh::MakeRing(0.78f, 1.0f, 48),
-                             Additive(Color(1.0f, 0.75f, 0.45f, 0.9f)));
+                             Additive(Color(0.6f, 0.42f, 0.25f, 0.8f)));
         auto& grow = wave.AddComponent<GrowAndFade>();
         grow.startScale = 0.15f * ring;
         grow.endScale = ring;
