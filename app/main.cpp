@@ -45,6 +45,8 @@ constexpr std::string_view kUsage =
     "  --click X,Y@F         scripted primary click at pixel (X, Y), origin bottom-left, on frame F\n"
     "  --key NAME@F1-F2      scripted key (Space, R) held from frame F1 to frame F2\n"
     "  --fullscreen          start in full screen\n"
+    "  --max-frame-time S    a frame advances game time by S seconds at most (a window on a slow machine\n"
+    "                        then shows a scripted moment at its frame, only later)\n"
     "  --script FILE         a JSON array of scripted events (see the README)\n"
     "  --dump FILE@FRAME     write the game's state as JSON at the end of that frame (repeatable)\n"
     "  --seed N              seed every random draw\n"
@@ -78,6 +80,7 @@ struct Options {
     bool sandbox = false;
     bool uiGallery = false;
     bool fullscreen = false;
+    std::optional<float> maxFrameTime;
     std::optional<wb::AdFormat> adsDemo;
     long frames = -1;
     int width = 1280;
@@ -164,6 +167,14 @@ Options Parse(int argc, char** argv) {
             }
         } else if (arg == "--fullscreen") {
             options.fullscreen = true;
+        } else if (arg == "--max-frame-time") {
+            const std::string v = value();
+            char* end = nullptr;
+            const float seconds = std::strtof(v.c_str(), &end);
+            if (end == v.c_str() || *end != '\0' || !(seconds > 0.0f)) {
+                Fail("--max-frame-time wants a number of seconds above 0, got " + v);
+            }
+            options.maxFrameTime = seconds;
         } else if (arg == "--frames") {
             options.frames = std::strtol(value().c_str(), nullptr, 10);
         } else if (arg == "--screenshot") {
@@ -351,6 +362,9 @@ int main(int argc, char** argv) {
         if (!options.headless && (!options.screenshot.empty() || options.frames >= 0)) {
             // Scripted window runs pace themselves (vsync is off) so frame counts mean the same time.
             engine.time.targetFrameRate = 60;
+        }
+        if (options.maxFrameTime) {
+            engine.time.maximumDeltaTime = *options.maxFrameTime;
         }
         if (options.sandbox) {
             wb::BuildSandbox(engine);

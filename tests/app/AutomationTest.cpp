@@ -96,6 +96,8 @@ TEST(Automation, BadScriptsAndDumpPathsAreRefusedBeforeTheGameStarts) {
         {"--dump nowhere.json", "--dump wants FILE@FRAME"},
         {"--dump " + (folder / "no/such/folder/d.json").string() + "@5", "does not exist"},
         {"--dump " + (folder / "d.json").string() + "@zero", "whole number"},
+        {"--max-frame-time 0", "--max-frame-time wants a number of seconds above 0"},
+        {"--max-frame-time soon", "--max-frame-time wants a number of seconds above 0"},
     };
     for (const Case& c : cases) {
         const GameRun run = RunGame(folder, c.arguments);
