@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "WeaponScene.h"
+#include "engine/Engine.h"
+#include "engine/physics/Collision.h"
 #include "engine/scene/Node.h"
 #include "game/planet/PlanetMgr.h"
+#include "game/weapons/ElectricBomb.h"
 
 namespace wb::test {
 namespace {
@@ -31,8 +34,19 @@ TEST_F(ElectricBomb, ItLandsWithASmallCraterAndGoesOffThreeSecondsOfGameTimeLate
     const int64_t before = Solid();
     const double landed = LandBomb();
     EXPECT_LT(Solid(), before) << "a small crater where it lands";
-    const int64_t afterLanding = Solid();
     const Vec3 resting = PositionOf("ElectricBomb");
+    // A bounce is a second contact: it is ignored, no second crater, burst or fuse.
+    Node* bombNode = FindNode("ElectricBomb (1)");
+    ASSERT_NE(bombNode, nullptr);
+    const int bursts = PoolOut("base explosion");
+    const int64_t landedCrater = Solid();
+    Collision bounce;
+    bounce.point = resting;
+    bounce.tag = "Untagged";
+    bombNode->GetComponent<wb::ElectricBomb>()->OnCollisionEnter(bounce);
+    EXPECT_EQ(PoolOut("base explosion"), bursts);
+    EXPECT_EQ(Solid(), landedCrater);
+    const int64_t afterLanding = Solid();
 
     engine().time.timeScale = 0.0f;
     StepSeconds(4.0);
@@ -58,6 +72,8 @@ TEST_F(ElectricBomb, ItLandsWithASmallCraterAndGoesOffThreeSecondsOfGameTimeLate
     // The explosion carves a sphere that grows to its full radius around where the bomb lay, then goes.
     ASSERT_TRUE(StepUntilTrue([this] { return Out("Electric explosion") == 0; }, 2.0));
     EXPECT_LT(Solid(), afterLanding);
+    StepSeconds(3.5);
+    EXPECT_EQ(Out("Electric explosion"), 0) << "one fuse, one explosion";
     const Vec3 inward = SafeNormalize(planet().targetPlanet->Position() - lying);
     EXPECT_LT(VoxelAt(lying + inward * 2.8f), 128);
     EXPECT_GE(VoxelAt(lying + inward * 4.5f), 128) << "no deeper than its radius";
