@@ -155,8 +155,8 @@ void BuildScene(World& world, const SandboxOptions& options) {
     rockMaterial->SetFloat("_Glossiness", 0.1f);
     rock.AddComponent<MeshFilter>(sandbox::MakeUvSphere(0.35f, 16, 8));
     rock.AddComponent<MeshRenderer>(rockMaterial);
-    rock.AddComponent<SphereCollider>().radius = 0.35f;
-    rock.AddComponent<Rigidbody>().drag = 0.2f;
+    rock.AddComponent<SphereCollider>().settings.radius = 0.35f;
+    rock.AddComponent<Rigidbody>().settings.drag = 0.2f;
     rock.AddComponent<sandbox::SandboxRock>();
 
     Node& cameraNode = world.CreateNode("Main Camera");
