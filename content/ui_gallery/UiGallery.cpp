@@ -230,7 +230,7 @@ void BuildScene(World& world) {
           64);
     auto& animator = info.AddComponent<Animator>();
     animator.AddState(PanelClip("Show", 0.0f, 1.0f, false)).AddState(PanelClip("Hide", 1.0f, 0.0f, true));
-    animator.updateMode = Animator::UpdateMode::UnscaledTime;
+    animator.settings.updateMode = Animator::UpdateMode::UnscaledTime;
     info.AddComponent<GalleryPanel>();
 
     // The tick: a short falling chirp with a fast decay.
@@ -239,7 +239,7 @@ void BuildScene(World& world) {
     auto samples = synth::ToneSweep(2400.0f, 900.0f, 0.06f, synth::Waveform::Triangle);
     synth::ApplyDecay(samples, 0.05f);
     synth::Normalize(samples, 0.6f);
-    tick.clip = synth::MakeClip("button_tick", std::move(samples));
+    tick.settings.clip = synth::MakeClip("button_tick", std::move(samples));
 }
 
 }  // namespace
