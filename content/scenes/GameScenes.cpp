@@ -31,8 +31,8 @@ void BuildLoadingScene(World& world) {
     Node& cameraNode = world.CreateNode("Main Camera");
     cameraNode.tag = "MainCamera";
     auto& camera = cameraNode.AddComponent<Camera>();
-    camera.clearFlags = CameraClearFlags::SolidColor;
-    camera.backgroundColor = ui::kNavy;
+    camera.settings.clearFlags = CameraClearFlags::SolidColor;
+    camera.settings.backgroundColor = ui::kNavy;
 
     Node& canvasNode = world.CreateNode("CanvasLoading");
     canvasNode.AddComponent<Canvas>();

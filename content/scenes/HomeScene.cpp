@@ -40,16 +40,16 @@ void BuildHomeScene(World& world) {
     Node& sun = world.CreateNode("Directional Light");
     sun.SetRotation(LookRotation(glm::normalize(Vec3(0.55f, -0.35f, 0.75f))));
     Light& light = sun.AddComponent<Light>();
-    light.color = Color(1.0f, 0.95f, 0.88f, 1.0f);
-    light.intensity = 1.35f;
+    light.settings.color = Color(1.0f, 0.95f, 0.88f, 1.0f);
+    light.settings.intensity = 1.35f;
 
     Node& cameraNode = world.CreateNode("Main Camera");
     cameraNode.tag = "MainCamera";
     cameraNode.localPosition = Vec3(0.0f, 0.0f, -41.0f);
     auto& camera = cameraNode.AddComponent<Camera>();
-    camera.fieldOfView = 30.0f;
-    camera.nearClipPlane = 0.5f;
-    camera.farClipPlane = 500.0f;
+    camera.settings.fieldOfView = 30.0f;
+    camera.settings.nearClipPlane = 0.5f;
+    camera.settings.farClipPlane = 500.0f;
 
     for (const CanvasLayer& layer : kCanvases) {
         world.CreateNode(layer.name).AddComponent<Canvas>().sortOrder = layer.sortOrder;

@@ -48,7 +48,7 @@ void HullRenderer::Build(const MarchingCubesHull& source, int chunksPerAxis) {
         region.mesh->MarkDynamic();
         // The chunk meshes are in the volume's frame, which is the owner's local frame.
         Node& node = owner.CreateChild("HullRegion" + std::to_string(i));
-        node.AddComponent<MeshRenderer>(CurrentMaterial(source)).mesh = region.mesh;
+        node.AddComponent<MeshRenderer>(CurrentMaterial(source)).settings.mesh = region.mesh;
         region.node = node.Ref();
     }
 }
@@ -106,8 +106,8 @@ void HullRenderer::Sync() {
         }
         if (Node* node = region.node.Get()) {
             auto* renderer = node->GetComponent<MeshRenderer>();
-            if (renderer->material != current) {
-                renderer->material = current;
+            if (renderer->settings.material != current) {
+                renderer->settings.material = current;
             }
             // Empty regions stay out of the draw lists.
             const bool visible = region.mesh->IndexCount() > 0;

@@ -46,7 +46,7 @@ TEST_F(HullRendering, RegionsHoldEveryChunkTriangleAndEmptyOnesAreNotDrawn) {
     EXPECT_EQ(DrawnTriangles(), hull->Hull().TriangleCount());
     EXPECT_GT(DrawnTriangles(), 1000u);
     EXPECT_EQ(RenderWorld::Get().meshRenderers.size(), 8u);
-    EXPECT_EQ(RenderWorld::Get().meshRenderers.front()->material, renderer->material);
+    EXPECT_EQ(RenderWorld::Get().meshRenderers.front()->settings.material, renderer->material);
 }
 
 TEST_F(HullRendering, ACarveReachesTheRenderMeshesInTheSameFrame) {
@@ -78,7 +78,7 @@ TEST_F(HullRendering, AReplacedHullMaterialIsUsed) {
     hull->SetMaterial(glowing);
     Step(1);
     for (const MeshRenderer* r : RenderWorld::Get().meshRenderers) {
-        EXPECT_EQ(r->material, glowing);
+        EXPECT_EQ(r->settings.material, glowing);
     }
 }
 
