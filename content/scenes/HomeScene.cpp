@@ -52,13 +52,13 @@ void BuildHomeScene(World& world) {
     camera.settings.farClipPlane = 500.0f;
 
     for (const CanvasLayer& layer : kCanvases) {
-        world.CreateNode(layer.name).AddComponent<Canvas>().sortOrder = layer.sortOrder;
+        world.CreateNode(layer.name).AddComponent<Canvas>().settings.sortOrder = layer.sortOrder;
     }
 
     // The start-up panel: the game manager switches it on; it covers the first frames of Home with the
     // loading screen's look and then puts itself away.
     Node& loadingCanvas = world.CreateNode("CanvasLoading");
-    loadingCanvas.AddComponent<Canvas>().sortOrder = 100;
+    loadingCanvas.AddComponent<Canvas>().settings.sortOrder = 100;
     Node& firstLoading = ui::Stretch(loadingCanvas, "firstLoading");
     Node& fill = AddLoadingPanel(firstLoading);
     (void)fill;

@@ -163,12 +163,12 @@ void Animator::Sample() {
                 break;
             case AnimProperty::AnchoredPosition:
                 if (auto* rect = node->GetComponent<UIRect>()) {
-                    rect->anchoredPosition3D = v;
+                    rect->settings.anchoredPosition3D = v;
                 }
                 break;
             case AnimProperty::Alpha:
                 if (auto* group = node->GetComponent<CanvasGroup>()) {
-                    group->alpha = v.x;
+                    group->settings.alpha = v.x;
                 }
                 break;
             case AnimProperty::Active:
