@@ -38,15 +38,15 @@ void SandboxPlanet::Awake() {
     Node& body = node.CreateChild("Hull");
     body.SetActive(false);  // components wake when added to an active node: configure them first
     auto& volume = body.AddComponent<VoxelVolumeComponent>();
-    volume.volumeSettings.depth = voxelDepth;
-    volume.generatorSettings.radius = radius;
-    volume.generatorSettings.reliefAmplitude = kRelief;
-    volume.generatorSettings.seed = 7;
-    volume.generateOnAwake = true;
+    volume.settings.volume.depth = voxelDepth;
+    volume.settings.generator.radius = radius;
+    volume.settings.generator.reliefAmplitude = kRelief;
+    volume.settings.generator.seed = 7;
+    volume.settings.generateOnAwake = true;
     auto& hull = body.AddComponent<MarchingCubesHullComponent>();
-    hull.volume = &volume;
-    hull.SetMaterial(hullMaterial_);
-    body.AddComponent<HullRenderer>().hull = &hull;
+    hull.settings.volume = &volume;
+    hull.settings.material = hullMaterial_;
+    body.AddComponent<HullRenderer>().settings.hull = &hull;
     body.layer = kLayer;
     body.AddComponent<VoxelFieldCollider>();  // physics asks the volume itself: craters count at once
     body.SetActive(true);
@@ -62,7 +62,7 @@ void SandboxPlanet::Awake() {
         std::make_shared<PaintableTexture>(PaintableTexture::UvSphere(
             skinWidth, skinHeight, skinRadius, std::vector<uint8_t>(pixels.begin(), pixels.end()))));
     auto& painted = surface.AddComponent<PaintedSurface>();
-    painted.paintable = &paintable;
+    painted.settings.paintable = &paintable;
     skin_ = &paintable;
 
     skinMaterial_ = std::make_shared<Material>(shaders::kPlanetSkin);

@@ -28,9 +28,9 @@ class VoxelPlanetPhysics : public EngineFixture {
         planet.layer = kPlanetLayer;
         planet.SetActive(false);  // the volume is made on wake: set its depth first
         volume = &planet.AddComponent<VoxelVolumeComponent>();
-        volume->volumeSettings.depth = 7;
-        volume->generateOnAwake = true;
-        volume->generateThreads = 4;
+        volume->settings.volume.depth = 7;
+        volume->settings.generateOnAwake = true;
+        volume->settings.generateThreads = 4;
         planet.AddComponent<VoxelFieldCollider>();
         planet.SetActive(true);
     }
