@@ -44,8 +44,8 @@ void BuildScene(World& world, const SandboxOptions& options) {
 
     Node& planet = world.CreateNode("Planet");
     auto& body = planet.AddComponent<sandbox::SandboxPlanet>();
-    body.voxelDepth = options.voxelDepth;
-    body.skinWidth = options.skinWidth;
+    body.settings.voxelDepth = options.voxelDepth;
+    body.settings.skinWidth = options.skinWidth;
 
     // Explosion effects: additive fire and alpha smoke, emitted in bursts where a click lands.
     Node& fire = world.CreateNode("Fire");
@@ -101,8 +101,8 @@ void BuildScene(World& world, const SandboxOptions& options) {
     streak.settings.material = ParticleMaterial(shaders::kParticlesAdditive, Color(0.5f));
     chunk.AddComponent<AutoClearTrail>();
     auto& drift = chunk.AddComponent<MyParticle>();
-    drift.minSpeed = 5.0f;
-    drift.maxSpeed = 9.0f;
+    drift.settings.minSpeed = 5.0f;
+    drift.settings.maxSpeed = 9.0f;
 
     Node& debrisEmitter = world.CreateNode("DebrisEmitter");
     debrisEmitter.CreateChild("SpawnPoint");
@@ -111,9 +111,9 @@ void BuildScene(World& world, const SandboxOptions& options) {
     disc.settings.emission.enabled = false;
     disc.settings.shape.radius = 0.7f;
     auto& spawner = debrisEmitter.AddComponent<MySpawnParticle>();
-    spawner.particlePrefab = debrisTemplate;
-    spawner.minEmision = 6;
-    spawner.maxEmision = 10;
+    spawner.settings.particlePrefab = debrisTemplate;
+    spawner.settings.minEmision = 6;
+    spawner.settings.maxEmision = 10;
 
     Node& sparks = world.CreateNode("LaserSparks");
     auto& sparkSystem = sparks.AddComponent<ParticleSystem>();
@@ -168,14 +168,14 @@ void BuildScene(World& world, const SandboxOptions& options) {
     camera.settings.nearClipPlane = 0.5f;
     camera.settings.farClipPlane = 500.0f;
     auto& controller = cameraNode.AddComponent<sandbox::SandboxController>();
-    controller.planet = planet.Ref();
-    controller.beamCore = core.Ref();
-    controller.beamGlow = glow.Ref();
-    controller.sparks = sparks.Ref();
-    controller.fire = fire.Ref();
-    controller.smoke = smoke.Ref();
-    controller.debris = debrisEmitter.Ref();
-    controller.rockPrefab = rockTemplate;
+    controller.settings.planet = planet.Ref();
+    controller.settings.beamCore = core.Ref();
+    controller.settings.beamGlow = glow.Ref();
+    controller.settings.sparks = sparks.Ref();
+    controller.settings.fire = fire.Ref();
+    controller.settings.smoke = smoke.Ref();
+    controller.settings.debris = debrisEmitter.Ref();
+    controller.settings.rockPrefab = rockTemplate;
 }
 
 }  // namespace

@@ -63,8 +63,8 @@ void BuildHomeScene(World& world) {
     Node& fill = AddLoadingPanel(firstLoading);
     (void)fill;
     auto& autoDisable = firstLoading.AddComponent<AutoDisable>();
-    autoDisable.timeDelay = 0.35f;
-    autoDisable.ignoreTimescale = true;
+    autoDisable.settings.timeDelay = 0.35f;
+    autoDisable.settings.ignoreTimescale = true;
     firstLoading.SetActive(false);
 
     AddHomeMusic(world);

@@ -20,15 +20,15 @@ void RenderModelTo2D::Awake() {
 
 void RenderModelTo2D::StartRender() {
     PathSave = PathPattern();
-    if (!_renderTexture) {
+    if (!settings._renderTexture) {
         Log::Error("RenderModelTo2D on \"" + GetNode().name +
                    "\": no render target to save; set _renderTexture before StartRender");
         return;
     }
-    const std::shared_ptr<Texture2D> texture = UltilsFuntion::ToTexture2D(*_renderTexture);
+    const std::shared_ptr<Texture2D> texture = UltilsFuntion::ToTexture2D(*settings._renderTexture);
     const std::vector<uint8_t> png = EncodeToPNG(*texture);
     std::string path = PathSave;
-    path.replace(path.find("{0}"), 3, filename);
+    path.replace(path.find("{0}"), 3, settings.filename);
     FileUltil::WriteFile(path, png, true);
 }
 

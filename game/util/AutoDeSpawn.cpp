@@ -15,12 +15,12 @@ void AutoDeSpawn::OnDisable() {
 }
 
 Routine AutoDeSpawn::ieDespawn() {
-    if (ignoreTimescale) {
-        co_await WaitRealtime{timeDelay};
+    if (settings.ignoreTimescale) {
+        co_await WaitRealtime{settings.timeDelay};
     } else {
-        co_await WaitSeconds{timeDelay};
+        co_await WaitSeconds{settings.timeDelay};
     }
-    if (probalityNoDespawn <= 0.0f) {
+    if (settings.probalityNoDespawn <= 0.0f) {
         SimplePool::Despawn(GetNode());
     }
 }

@@ -13,10 +13,10 @@ void AutoDisable::OnDisable() {
 }
 
 Routine AutoDisable::ieDisable() {
-    if (ignoreTimescale) {
-        co_await WaitRealtime{timeDelay};
+    if (settings.ignoreTimescale) {
+        co_await WaitRealtime{settings.timeDelay};
     } else {
-        co_await WaitSeconds{timeDelay};
+        co_await WaitSeconds{settings.timeDelay};
     }
     GetNode().SetActive(false);
 }

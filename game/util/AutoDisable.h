@@ -7,8 +7,12 @@ namespace wb {
 /// Deactivates its node `timeDelay` seconds after it is enabled (without returning it to a pool).
 class AutoDisable : public Cloneable<AutoDisable, Behaviour> {
   public:
-    float timeDelay = 1.0f;
-    bool ignoreTimescale = false;
+    struct Settings {
+        float timeDelay = 1.0f;
+        bool ignoreTimescale = false;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
 
     void OnEnable() override;
     void OnDisable() override;

@@ -22,7 +22,7 @@ void MyParticle::OnEnable() {
         Log::Warning("MyParticle on '" + node.name +
                      "' has no particle system below it; it will not return itself.");
     }
-    const float speed = Random::Range(minSpeed, maxSpeed);
+    const float speed = Random::Range(settings.minSpeed, settings.maxSpeed);
     tween::Move(node, node.Position() + node.Forward() * 10.0f, speed).SetSpeedBased();
 }
 

@@ -10,12 +10,16 @@ class ParticleSystem;
 /// its pool once its particles' start lifetime has passed.
 class MyParticle : public Cloneable<MyParticle, Behaviour> {
   public:
-    float minSpeed = 1.0f;  // world units per second
-    float maxSpeed = 2.0f;
+    struct Settings {
+        float minSpeed = 1.0f;  // world units per second
+        float maxSpeed = 2.0f;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
 
     MyParticle() = default;
-    MyParticle(const MyParticle& other)
-        : Cloneable(other), minSpeed(other.minSpeed), maxSpeed(other.maxSpeed) {}
+    /// The copy finds its own particle system when it wakes.
+    MyParticle(const MyParticle& other) : Cloneable(other), settings(other.settings) {}
 
     void Awake() override;
     void OnEnable() override;

@@ -40,7 +40,7 @@ void MySpawnParticle::Stop() {
 
 void MySpawnParticle::EmitOnce() {
     Node* spawnPoint = trSpawnPoint.Get();
-    if (spawnPoint == nullptr || !particlePrefab) {
+    if (spawnPoint == nullptr || !settings.particlePrefab) {
         Log::Warning("MySpawnParticle on '" + GetNode().name +
                      "' needs a first child as spawn point and a particlePrefab.");
         return;
@@ -48,17 +48,17 @@ void MySpawnParticle::EmitOnce() {
     const float radius = m_particle != nullptr ? m_particle->settings.shape.radius : 0.0f;
     const Vec2 point = Random::InsideUnitCircle();
     spawnPoint->localPosition = Vec3(point.x * radius, point.y * radius, 0.0f);
-    SimplePool::Spawn(particlePrefab, spawnPoint->Position(), spawnPoint->Rotation());
+    SimplePool::Spawn(settings.particlePrefab, spawnPoint->Position(), spawnPoint->Rotation());
 }
 
 Routine MySpawnParticle::ieSpawn(float delaySpawn) {
     isPlaying = true;
-    const int count = Random::Range(minEmision, maxEmision);
+    const int count = Random::Range(settings.minEmision, settings.maxEmision);
     double interval = count > 0 ? 1.0 / static_cast<double>(count) : std::numeric_limits<double>::infinity();
     if (delaySpawn > 0.0f) {
         interval = delaySpawn;
     }
-    if (isLoop) {
+    if (settings.isLoop) {
         for (;;) {
             EmitOnce();
             co_await WaitSeconds{interval};

@@ -12,18 +12,18 @@ class ParticleSystem;
 /// emission shape), once a given number of times or in a loop. Play and Stop come from authored content.
 class MySpawnParticle : public Cloneable<MySpawnParticle, Behaviour> {
   public:
-    TemplatePtr particlePrefab;
-    int minEmision = 1;
-    int maxEmision = 1;
-    bool isLoop = false;
+    struct Settings {
+        TemplatePtr particlePrefab;
+        int minEmision = 1;
+        int maxEmision = 1;
+        bool isLoop = false;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
 
     MySpawnParticle() = default;
-    MySpawnParticle(const MySpawnParticle& other)
-        : Cloneable(other),
-          particlePrefab(other.particlePrefab),
-          minEmision(other.minEmision),
-          maxEmision(other.maxEmision),
-          isLoop(other.isLoop) {}
+    /// The copy finds its own spawn point and particle system when it wakes, and is not playing.
+    MySpawnParticle(const MySpawnParticle& other) : Cloneable(other), settings(other.settings) {}
 
     void Awake() override;
     void OnDisable() override;

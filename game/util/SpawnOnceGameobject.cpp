@@ -9,7 +9,7 @@ void SpawnOnceGameobject::Start() {
         return;
     }
     isSpawned = true;
-    for (const TemplatePtr& prefab : prefabs) {
+    for (const TemplatePtr& prefab : settings.prefabs) {
         if (prefab) {
             Instantiate(*prefab);  // plainly, at the template's own pose, without a parent
         }

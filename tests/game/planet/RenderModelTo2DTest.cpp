@@ -26,7 +26,7 @@ class Snapshots : public EngineFixture {
         std::filesystem::remove_all(data);
         setenv("WORLDBREAKER_DATA_DIR", data.c_str(), 1);
         auto& component = world().CreateNode("Snapshot").AddComponent<RenderModelTo2D>();
-        component._renderTexture = target;
+        component.settings._renderTexture = target;
         snapshot = &component;
     }
     ~Snapshots() override {
@@ -52,7 +52,7 @@ TEST_F(Snapshots, PathPatternIsSetWhenCreated) {
 }
 
 TEST_F(Snapshots, TwoShotsUnderOneNameLeaveTheSecondImage) {
-    snapshot->filename = "Earth";
+    snapshot->settings.filename = "Earth";
     Paint(10);
     snapshot->StartRender();
     Paint(200);
@@ -68,7 +68,7 @@ TEST_F(Snapshots, TwoShotsUnderOneNameLeaveTheSecondImage) {
 }
 
 TEST_F(Snapshots, SlashesInTheNameMakeSubFolders) {
-    snapshot->filename = "planets/gas/Jupiter";
+    snapshot->settings.filename = "planets/gas/Jupiter";
     Paint(1);
     snapshot->StartRender();
     const auto file = data / "RenderModel" / "planets" / "gas" / "Jupiter.png";
@@ -78,8 +78,8 @@ TEST_F(Snapshots, SlashesInTheNameMakeSubFolders) {
 
 // Used to dereference the missing target.
 TEST_F(Snapshots, WithoutARenderTargetItSaysSoAndWritesNothing) {
-    snapshot->_renderTexture = nullptr;
-    snapshot->filename = "Earth";
+    snapshot->settings._renderTexture = nullptr;
+    snapshot->settings.filename = "Earth";
     LogCapture log;
     snapshot->StartRender();
     EXPECT_TRUE(log.Contains("no render target")) << "the failure is reported";

@@ -28,8 +28,8 @@ TEST_F(ParticleBehaviours, MyParticleDriftsForwardAndReturnsAfterTheStartLifetim
     Node& child = puff->Root().CreateChild("Visual");
     child.AddComponent<ParticleSystem>().settings.main.startLifetime = 0.5f;
     auto& behaviour = puff->Root().AddComponent<MyParticle>();
-    behaviour.minSpeed = 4.0f;
-    behaviour.maxSpeed = 4.0f;
+    behaviour.settings.minSpeed = 4.0f;
+    behaviour.settings.maxSpeed = 4.0f;
 
     Node& node = SimplePool::Spawn(puff, Vec3(0.0f), Euler(0.0f, 90.0f, 0.0f));  // facing +x
     // 10 units at 4 units/s take 2.5 s; with the default ease (OutQuad) a quarter second covers
@@ -86,13 +86,13 @@ class SpawnParticles : public ParticleBehaviours {
         };
         spark->Root().AddComponent<Recorder>().log = &spawned;
         spawner = &emitter.AddComponent<MySpawnParticle>();
-        spawner->particlePrefab = spark;
+        spawner->settings.particlePrefab = spark;
     }
 };
 
 TEST_F(SpawnParticles, FiveEmissionsAFifthOfASecondApartThenStops) {
-    spawner->minEmision = 5;
-    spawner->maxEmision = 5;
+    spawner->settings.minEmision = 5;
+    spawner->settings.maxEmision = 5;
     Step(1);
     spawner->Play(0.0f);
     EXPECT_TRUE(spawner->isPlaying);
@@ -110,8 +110,8 @@ TEST_F(SpawnParticles, FiveEmissionsAFifthOfASecondApartThenStops) {
 }
 
 TEST_F(SpawnParticles, IsPlayingClearsOneSecondAfterPlay) {
-    spawner->minEmision = 5;
-    spawner->maxEmision = 5;
+    spawner->settings.minEmision = 5;
+    spawner->settings.maxEmision = 5;
     spawner->Play(0.0f);
     Step(58);
     EXPECT_TRUE(spawner->isPlaying);
@@ -120,9 +120,9 @@ TEST_F(SpawnParticles, IsPlayingClearsOneSecondAfterPlay) {
 }
 
 TEST_F(SpawnParticles, LoopStopAndReplay) {
-    spawner->minEmision = 10;
-    spawner->maxEmision = 11;  // upper bound excluded: always 10
-    spawner->isLoop = true;
+    spawner->settings.minEmision = 10;
+    spawner->settings.maxEmision = 11;  // upper bound excluded: always 10
+    spawner->settings.isLoop = true;
     spawner->Stop();  // before any Play: nothing changes
     EXPECT_FALSE(spawner->isPlaying);
     spawner->Play(0.5f);  // the delay replaces the 0.1 s interval
@@ -138,15 +138,15 @@ TEST_F(SpawnParticles, LoopStopAndReplay) {
 }
 
 TEST_F(SpawnParticles, ZeroEmissionsEndAtOnceAndDisablingStops) {
-    spawner->minEmision = 0;
-    spawner->maxEmision = 0;
+    spawner->settings.minEmision = 0;
+    spawner->settings.maxEmision = 0;
     spawner->Play(0.0f);
     EXPECT_FALSE(spawner->isPlaying);
     EXPECT_TRUE(spawned.empty());
 
-    spawner->minEmision = 3;
-    spawner->maxEmision = 3;
-    spawner->isLoop = true;
+    spawner->settings.minEmision = 3;
+    spawner->settings.maxEmision = 3;
+    spawner->settings.isLoop = true;
     spawner->Play(0.1f);
     emitter.SetActive(false);
     EXPECT_FALSE(spawner->isPlaying);

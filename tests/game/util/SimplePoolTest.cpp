@@ -130,8 +130,8 @@ TEST_F(Pooling, AutoDeSpawnWaitsGameTimeUnlessToldToIgnoreIt) {
     for (const Case c : {Case{false, false}, Case{true, true}}) {
         auto tmpl = std::make_shared<Template>("Fx");
         auto& auto_ = tmpl->Root().AddComponent<AutoDeSpawn>();
-        auto_.timeDelay = 2.0f;
-        auto_.ignoreTimescale = c.ignoreTimescale;
+        auto_.settings.timeDelay = 2.0f;
+        auto_.settings.ignoreTimescale = c.ignoreTimescale;
         Node& fx = SimplePool::Spawn(tmpl, Vec3(0.0f), kIdentity);
         Time().timeScale = 0.0f;
         StepSeconds(2.05);
@@ -145,14 +145,14 @@ TEST_F(Pooling, AutoDeSpawnWaitsGameTimeUnlessToldToIgnoreIt) {
 TEST_F(Pooling, AutoDeSpawnNeverReturnsWithPositiveProbabilityAndRestartsOnReuse) {
     auto keep = std::make_shared<Template>("Keep");
     auto& k = keep->Root().AddComponent<AutoDeSpawn>();
-    k.timeDelay = 0.5f;
-    k.probalityNoDespawn = 0.3f;
+    k.settings.timeDelay = 0.5f;
+    k.settings.probalityNoDespawn = 0.3f;
     Node& kept = SimplePool::Spawn(keep, Vec3(0.0f), kIdentity);
     StepSeconds(2.0);
     EXPECT_TRUE(kept.ActiveSelf());
 
     auto fx = std::make_shared<Template>("Fx");
-    fx->Root().AddComponent<AutoDeSpawn>().timeDelay = 2.0f;
+    fx->Root().AddComponent<AutoDeSpawn>().settings.timeDelay = 2.0f;
     Node& node = SimplePool::Spawn(fx, Vec3(0.0f), kIdentity);
     StepSeconds(1.5);
     SimplePool::Despawn(node);  // returned early by other code
@@ -166,7 +166,7 @@ TEST_F(Pooling, AutoDeSpawnNeverReturnsWithPositiveProbabilityAndRestartsOnReuse
 
 TEST_F(Pooling, AutoDisableDeactivatesWithoutFreeingTheInstance) {
     auto fx = std::make_shared<Template>("Flash");
-    fx->Root().AddComponent<AutoDisable>().timeDelay = 0.25f;
+    fx->Root().AddComponent<AutoDisable>().settings.timeDelay = 0.25f;
     Node& node = SimplePool::Spawn(fx, Vec3(0.0f), kIdentity);
     StepSeconds(0.3);
     EXPECT_FALSE(node.ActiveSelf());
@@ -179,7 +179,7 @@ TEST_F(Pooling, SpawnOnceGameobjectRunsOncePerProcess) {
     auto prefab = std::make_shared<Template>("Manager");
     prefab->Root().localPosition = Vec3(0, 3, 0);
     for (int i = 0; i < 2; ++i) {
-        world().CreateNode("Spawner").AddComponent<SpawnOnceGameobject>().prefabs = {prefab};
+        world().CreateNode("Spawner").AddComponent<SpawnOnceGameobject>().settings.prefabs = {prefab};
     }
     Step();
     Node* made = FindNode("Manager");
