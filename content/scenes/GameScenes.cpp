@@ -39,12 +39,12 @@ void BuildLoadingScene(World& world) {
     Node& panel = ui::Stretch(canvasNode, "loading");
     Node& fill = AddLoadingPanel(panel);
     auto& screen = canvasNode.AddComponent<LoadingScreen>();
-    screen.loading = &loading;
-    screen.fill = fill.GetComponent<UIRect>();
-    screen.fullWidth = fill.GetComponent<UIRect>()->settings.sizeDelta.x;
+    screen.settings.loading = &loading;
+    screen.settings.fill = fill.GetComponent<UIRect>();
+    screen.settings.fullWidth = fill.GetComponent<UIRect>()->settings.sizeDelta.x;
     fill.GetComponent<UIRect>()->SetWidth(0.0f);
     if (Node* glow = TransformUltil::FindTransformRecursive(&panel, "img_glow")) {
-        screen.glow = glow->GetComponent<UIRect>();
+        screen.settings.glow = glow->GetComponent<UIRect>();
     }
 }
 

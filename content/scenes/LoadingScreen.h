@@ -12,11 +12,15 @@ class UIRect;
 /// behind the title.
 class LoadingScreen : public Cloneable<LoadingScreen, Behaviour> {
   public:
-    ComponentRef<LoadingMgr> loading;
-    ComponentRef<UIRect> fill;
-    ComponentRef<UIRect> glow;
-    /// Width of the bar's fill when full, in canvas units.
-    float fullWidth = 1000.0f;
+    struct Settings {
+        ComponentRef<LoadingMgr> loading;
+        ComponentRef<UIRect> fill;
+        ComponentRef<UIRect> glow;
+        /// Width of the bar's fill when full, in canvas units.
+        float fullWidth = 1000.0f;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
 
     void Update() override;
 };

@@ -22,18 +22,18 @@ void LoadingMgr::Start() {
 }
 
 Routine LoadingMgr::ieLoadScene() {
-    co_await WaitSeconds{timeFakeLoading};
+    co_await WaitSeconds{settings.timeFakeLoading};
     loading_ = true;
     loadStartedSeconds = SecondsSinceProcessStart();
     SceneManager::LoadSceneAsync(targetSceneName);
 }
 
 float LoadingMgr::Progress() const {
-    if (timeFakeLoading <= 0.0f) {
+    if (settings.timeFakeLoading <= 0.0f) {
         return loading_ ? 1.0f : 0.0f;
     }
     // The pause fills most of the bar; the last stretch is the load itself.
-    const float waited = static_cast<float>(Time().time - startedAt_) / timeFakeLoading;
+    const float waited = static_cast<float>(Time().time - startedAt_) / settings.timeFakeLoading;
     return loading_ ? 1.0f : std::clamp(waited * 0.9f, 0.0f, 0.9f);
 }
 

@@ -14,7 +14,15 @@ class LoadingMgr : public Cloneable<LoadingMgr, Behaviour> {
     /// Real time (seconds since the process started) when the load of the target scene began.
     static inline double loadStartedSeconds = -1.0;
 
-    float timeFakeLoading = 0.6f;
+    struct Settings {
+        float timeFakeLoading = 0.6f;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
+
+    LoadingMgr() = default;
+    /// The copy has not started loading.
+    LoadingMgr(const LoadingMgr& other) : Cloneable(other), settings(other.settings) {}
 
     void Start() override;
     /// How far the pause and the load have come, from 0 to 1 (for the loading screen's bar).

@@ -33,15 +33,19 @@ class PlanetMgr : public Cloneable<PlanetMgr, Behaviour> {
   public:
     static inline PlanetMgr* instance = nullptr;
 
-    // --- authored in the scene (template values) ---
-    WeaponType weaponSelected = WeaponType::None;
-    NodeRef trContainSurface;
-    ComponentRef<LaserController> laserWeapon;
-    ComponentRef<Camera> maincam;
-    ComponentRef<SphereBrushComponent> sphereBrush;
-    ComponentRef<DecalBrushComponent> decalBrush;
-    NodeRef targetPlanet;
-    NodeRef trContainCam;
+    /// Authored in the scene (template values); a copy takes these whole.
+    struct Settings {
+        WeaponType weaponSelected = WeaponType::None;
+        NodeRef trContainSurface;
+        ComponentRef<LaserController> laserWeapon;
+        ComponentRef<Camera> maincam;
+        ComponentRef<SphereBrushComponent> sphereBrush;
+        ComponentRef<DecalBrushComponent> decalBrush;
+        NodeRef targetPlanet;
+        NodeRef trContainCam;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
 
     // --- found or kept at run time ---
     ComponentRef<MarchingCubesHullComponent> marchingCubes_Multi;
@@ -69,7 +73,8 @@ class PlanetMgr : public Cloneable<PlanetMgr, Behaviour> {
     bool isUsingWeapon = false;
 
     PlanetMgr() = default;
-    PlanetMgr(const PlanetMgr& other);
+    /// The copy finds or starts its run-time state afresh.
+    PlanetMgr(const PlanetMgr& other) : Cloneable(other), settings(other.settings) {}
 
     // --- body and reset ---
     void Awake() override;

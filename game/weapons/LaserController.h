@@ -14,9 +14,13 @@ class LineRenderer;
 /// deals no damage; the beam's owner casts the ray and calls the planet.
 class LaserController : public Cloneable<LaserController, Behaviour> {
   public:
-    std::vector<ComponentRef<LineRenderer>> linesRender;
-    NodeRef endLaser;
-    bool isLookTotarget = false;
+    struct Settings {
+        std::vector<ComponentRef<LineRenderer>> linesRender;
+        NodeRef endLaser;
+        bool isLookTotarget = false;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
 
     /// Aims (when isLookTotarget) and stretches the beam so that it ends at `targetPos`, plus
     /// `addition_z_pos` along the node's z axis.
