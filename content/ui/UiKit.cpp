@@ -12,9 +12,9 @@ Node& Rect(Node& parent, std::string name, Vec2 anchorMin, Vec2 anchorMax, Vec2 
     Node& node = parent.CreateChild(std::move(name));
     auto& rect = node.AddComponent<UIRect>();
     rect.SetAnchors(anchorMin, anchorMax);
-    rect.pivot = pivot;
+    rect.settings.pivot = pivot;
     rect.SetAnchoredPosition(position);
-    rect.sizeDelta = size;
+    rect.settings.sizeDelta = size;
     return node;
 }
 
@@ -24,18 +24,18 @@ Node& Stretch(Node& parent, std::string name) {
 
 Image& Panel(Node& node, Color color, float radius) {
     auto& image = node.AddComponent<Image>();
-    image.color = color;
-    image.type = radius > 0.0f ? ImageType::Rounded : ImageType::Simple;
-    image.cornerRadius = radius;
+    image.settings.color = color;
+    image.settings.type = radius > 0.0f ? ImageType::Rounded : ImageType::Simple;
+    image.settings.cornerRadius = radius;
     return image;
 }
 
 Text& Label(Node& node, std::string text, float size, TextAnchor alignment, Color color) {
     auto& label = node.AddComponent<Text>();
-    label.text = std::move(text);
-    label.fontSize = size;
-    label.alignment = alignment;
-    label.color = color;
+    label.settings.text = std::move(text);
+    label.settings.fontSize = size;
+    label.settings.alignment = alignment;
+    label.settings.color = color;
     return label;
 }
 

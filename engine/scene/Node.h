@@ -222,6 +222,7 @@ class ComponentRef {
         return t;
     }
     T& operator*() const { return *operator->(); }
+    bool operator==(const ComponentRef&) const = default;
 
   private:
     NodeRef node_;

@@ -12,15 +12,20 @@ namespace wb {
 /// its children draw to its own rectangle.
 class ScrollRect final : public Cloneable<ScrollRect, UiPart> {
   public:
-    ComponentRef<UIRect> content;
-    bool horizontal = true;
-    bool vertical = false;
-    bool inertia = true;
-    /// Fraction of the glide speed left after one second.
-    float decelerationRate = 0.135f;
-    /// Below this speed (units per second) the glide stops.
-    float stopSpeed = 1.0f;
-    bool clipContent = true;
+    /// What a scroll view is authored with; a template copy takes these whole and starts at rest.
+    struct Settings {
+        ComponentRef<UIRect> content;
+        bool horizontal = true;
+        bool vertical = false;
+        bool inertia = true;
+        /// Fraction of the glide speed left after one second.
+        float decelerationRate = 0.135f;
+        /// Below this speed (units per second) the glide stops.
+        float stopSpeed = 1.0f;
+        bool clipContent = true;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
 
     UiRole Role() const override { return UiRole::ScrollRect; }
     void OnEnable() override;
@@ -32,7 +37,7 @@ class ScrollRect final : public Cloneable<ScrollRect, UiPart> {
     bool IsDragging() const { return dragging_; }
 
     ScrollRect() = default;
-    ScrollRect(const ScrollRect& other) = default;
+    ScrollRect(const ScrollRect& other) : Cloneable(other), settings(other.settings) {}
 
   private:
     friend class EventSystem;

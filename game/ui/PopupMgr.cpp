@@ -86,7 +86,7 @@ Node* PopupMgr::ShowPopup(PopupName name, CanvasType canvas) {
     }
     node.localScale = Vec3(1.0f);
     if (auto* rect = node.GetComponent<UIRect>()) {
-        rect->anchoredPosition3D = Vec3(0.0f);
+        rect->settings.anchoredPosition3D = Vec3(0.0f);
         rect->SetOffsetMin(Vec2(0.0f));
         rect->SetOffsetMax(Vec2(0.0f));
     }
