@@ -166,7 +166,7 @@ void BuildGameplay(Template& t) {
     Panel(chip, kPanel, 70).raycastTarget = false;
     Label(Stretch(chip, "txt_loading"), "Loading...", 56, TextAnchor::MiddleCenter, kText);
     auto& autoDisable = loading.AddComponent<AutoDisable>();
-    autoDisable.timeDelay = 0.6f;
+    autoDisable.timeDelay = 0.35f;
     autoDisable.ignoreTimescale = true;
     loading.SetActive(false);
 }

@@ -37,7 +37,7 @@ void NameLabel(Node& entry, float height, float size) {
 }  // namespace
 
 Node& AddVideoBadge(Node& parent, float scale) {
-    Node& badge = Rect(parent, "go_ads", {1, 1}, {1, 1}, {1, 1}, Vec2(6, 6) * scale, Vec2(96, 52) * scale);
+    Node& badge = Rect(parent, "go_ads", {1, 1}, {1, 1}, {1, 1}, Vec2(-6, -6) * scale, Vec2(96, 52) * scale);
     Panel(badge, kVideo, 26 * scale).raycastTarget = false;
     BoldLabel(Stretch(badge, "txt_ads"), "\u25B6 AD", 28 * scale, TextAnchor::MiddleCenter, kText);
     return badge;
@@ -50,7 +50,7 @@ Node& AddSelectionMark(Node& entry) {
     frame.type = ImageType::Sliced;
     frame.color = kOrange;
     frame.raycastTarget = false;
-    Node& check = Rect(mark, "img_check", {0, 1}, {0, 1}, kCentre, {14, -14}, {64, 64});
+    Node& check = Rect(mark, "img_check", {0, 1}, {0, 1}, {0, 1}, {10, -10}, {60, 60});
     Panel(check, kOrange, 32).raycastTarget = false;
     BoldLabel(Stretch(check, "txt_check"), "\u2713", 44, TextAnchor::MiddleCenter, kInk);
     mark.SetActive(false);

@@ -67,9 +67,10 @@ bool RewardedReady() {
                                          AdditionAdsType::General);
 }
 
-/// Entry `index` of a list, made from the template when the list has no such child yet; entries of a
-/// scrolling list stand `spacing` units apart from the content's left edge.
-Node* Entry(Node& list, int index, std::string_view templatePath, float spacing) {
+/// Entry `index` of a list, made from the template when the list has no such child yet (and named
+/// `prefix` and its index); entries of a scrolling list stand `spacing` units apart from the content's
+/// left edge.
+Node* Entry(Node& list, int index, std::string_view templatePath, std::string_view prefix, float spacing) {
     if (index < list.ChildCount()) {
         return list.Child(index);
     }
@@ -79,6 +80,7 @@ Node* Entry(Node& list, int index, std::string_view templatePath, float spacing)
     }
     Node& entry = Engine::Get().world.Instantiate(prefab->Root(), &list);
     entry.SetAsLastSibling();
+    entry.name = std::string(prefix) + std::to_string(index);
     if (auto* rect = entry.GetComponent<UIRect>(); rect != nullptr && spacing > 0.0f) {
         rect->SetAnchors(Vec2(0.0f, 0.5f), Vec2(0.0f, 0.5f));
         rect->pivot = Vec2(0.5f, 0.5f);
@@ -126,8 +128,8 @@ void UIGameplay::GetAllComponents() {
     if (UIRect* content = rectContentPlanet.Get()) {
         content->SetWidth(spacing_item_planet * static_cast<float>(planets.size()));
         for (size_t i = 0; i < planets.size(); ++i) {
-            Node* entry =
-                Entry(content->GetNode(), static_cast<int>(i), "UI/bt_planetPrefab", spacing_item_planet);
+            Node* entry = Entry(content->GetNode(), static_cast<int>(i), "UI/bt_planetPrefab", "bt_planet_",
+                                spacing_item_planet);
             if (entry == nullptr) {
                 break;
             }
@@ -141,7 +143,7 @@ void UIGameplay::GetAllComponents() {
     }
     if (Node* list = trContainWeapon.Get()) {
         for (size_t i = 0; i < weapons.size(); ++i) {
-            Node* entry = Entry(*list, static_cast<int>(i), "UI/bt_weaponPrefab", 0.0f);
+            Node* entry = Entry(*list, static_cast<int>(i), "UI/bt_weaponPrefab", "bt_weapon_", 0.0f);
             if (entry == nullptr) {
                 break;
             }
@@ -155,8 +157,8 @@ void UIGameplay::GetAllComponents() {
     }
     if (UIRect* content = rectContentBackground.Get()) {
         for (size_t i = 0; i < skies.size(); ++i) {
-            Node* entry =
-                Entry(content->GetNode(), static_cast<int>(i), "UI/bt_backgroundPrefab", spacing_item_bg);
+            Node* entry = Entry(content->GetNode(), static_cast<int>(i), "UI/bt_backgroundPrefab",
+                                "bt_background_", spacing_item_bg);
             if (entry == nullptr) {
                 break;
             }
