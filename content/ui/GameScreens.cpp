@@ -181,7 +181,7 @@ Node& PopupPanel(Template& t, float height, std::string title, bool showOnEnable
     Panel(Stretch(root, "img_dim"), kDim, 0).raycastTarget = true;
     Node& panel = Rect(root, "panel", kCentre, kCentre, kCentre, {0, 0}, {960, height});
     Panel(panel, kPanel, 56);
-    BoldLabel(Rect(panel, "txt_title", {0, 1}, {1, 1}, kTop, {0, -40}, {-300, 110}), std::move(title), 76);
+    BoldLabel(Rect(panel, "txt_title", {0, 1}, {1, 1}, kTop, {0, -40}, {-160, 110}), std::move(title), 76);
     return panel;
 }
 
