@@ -4,13 +4,17 @@
 #include <filesystem>
 #include <memory>
 
+#include "content/planets/PlanetLook.h"
 #include "content/scenes/GameScenes.h"
+#include "content/ui/ListSprites.h"
+#include "content/ui/WeaponIcons.h"
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/scene/Template.h"
 #include "engine/ui/EventSystem.h"
 #include "game/core/GameMgr.h"
 #include "game/core/UIMgr.h"
@@ -37,7 +41,7 @@ void BM_GameplayFrameWithScreen(benchmark::State& state) {
     settings.safeArea = {0.0f, 0.0f, 1080.0f, 2340.0f};
     settings.internetReachable = false;
     auto engine = std::make_unique<Engine>(std::make_unique<HeadlessPlatform>(settings));
-    engine->AddSystem<RenderSystem>(false);
+    engine->AddSystem<RenderSystem>(engine->GetRenderWorld(), engine->time, false);
     RegisterGame(*engine);
     engine->world.LoadScene("Home");
     engine->Frame();
@@ -87,6 +91,20 @@ void BM_GameplayFrameWithScreen(benchmark::State& state) {
     std::filesystem::remove_all(folder, ignored);
 }
 BENCHMARK(BM_GameplayFrameWithScreen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// What the sprite holder costs the start-up: the nine planet thumbnails from their skins, the sky
+// thumbnails and the ten weapon icons (the skins themselves are the scene's and not counted).
+void BM_ListSprites(benchmark::State& state) {
+    Template surfaces("surfaces");
+    planets::AddPlanetSurfaces(surfaces.Root());
+    const auto skies = planets::MakeSkyMaterials();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ui::PlanetThumbnails(surfaces.Root()));
+        benchmark::DoNotOptimize(ui::SkyThumbnails(skies));
+        benchmark::DoNotOptimize(ui::WeaponIcons());
+    }
+}
+BENCHMARK(BM_ListSprites)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace wb

@@ -3,9 +3,11 @@
 #include <array>
 #include <string>
 
+#include "content/ui/ButtonTick.h"
 #include "content/ui/ListEntries.h"
 #include "content/ui/ScreenAnimations.h"
 #include "content/ui/UiKit.h"
+#include "content/ui/WidthFit.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/Template.h"
 #include "engine/ui/Button.h"
@@ -32,6 +34,7 @@ Node& ScreenRoot(Template& t) {
     Node& root = t.Root();
     auto& rect = root.AddComponent<UIRect>();
     rect.SetAnchors({0, 0}, {1, 1});
+    root.AddComponent<ButtonTick>();
     return root;
 }
 
@@ -84,10 +87,15 @@ void BuildHome(Template& t) {
 
     // The arrow points to where the next planet comes from: "bt_next" brings the lower index in from the
     // left, "bt_prev" the higher one from the right.
-    PillButton(root, "bt_next", {0, 0.5f}, {40, 0}, {170, 170}, kPanel, "\u25C0", 72, kText)
+    // In a wide window the arrows stay beside the planet rather than at the far edges.
+    Node& arrows = Rect(root, "arrows", kCentre, kCentre, kCentre, {0, 0}, {2100, 200});
+    auto& fit = arrows.AddComponent<WidthFit>();
+    fit.maxWidth = 2100;
+    fit.margin = 80;
+    PillButton(arrows, "bt_next", {0, 0.5f}, {0, 0}, {170, 170}, kPanel, "\u25C0", 72, kText)
         .GetComponent<UIRect>()
         ->pivot = {0, 0.5f};
-    PillButton(root, "bt_prev", {1, 0.5f}, {-40, 0}, {170, 170}, kPanel, "\u25B6", 72, kText)
+    PillButton(arrows, "bt_prev", {1, 0.5f}, {0, 0}, {170, 170}, kPanel, "\u25B6", 72, kText)
         .GetComponent<UIRect>()
         ->pivot = {1, 0.5f};
 
@@ -102,9 +110,10 @@ void BuildHome(Template& t) {
 // --- gameplay ---------------------------------------------------------------------------------------
 
 /// A list panel below the header: a title, "bt_hide", and a horizontal scroll view with "Content".
-Node& ListPanel(Node& header, std::string name, std::string title, float y) {
-    Node& panel = Rect(header, std::move(name), {0, 1}, {1, 1}, kTop, {0, y}, {-40, 380});
+Node& ListPanel(Node& header, std::string name, std::string title, float y, float listWidth) {
+    Node& panel = Rect(header, std::move(name), kTop, kTop, kTop, {0, y}, {listWidth + 40, 380});
     Panel(panel, kPanel, 40);
+    panel.AddComponent<WidthFit>().maxWidth = listWidth + 40;
     anim::AddStates(panel, anim::PanelShow({0, y}, 90), anim::PanelHide({0, y}, 90), false);
     panel.AddComponent<AnimationTriggerBaseEvent>();
     Label(Rect(panel, "txt_title", {0, 1}, {1, 1}, {0, 1}, {40, -22}, {-200, 80}), std::move(title), 50,
@@ -138,8 +147,9 @@ void BuildGameplay(Template& t) {
                kText);
     PillButton(header, "bt_change_background", kTop, {230, -250}, {420, 130}, kPanelLight, "Skies \u25BE", 50,
                kText);
-    ListPanel(header, "containPlanet", "Choose a planet", -400);
-    ListPanel(header, "containBackground", "Choose a sky", -400);
+    // As wide as the nine planets and six skies the game ships (the screen sets the lists' widths).
+    ListPanel(header, "containPlanet", "Choose a planet", -400, 9 * 180.0f);
+    ListPanel(header, "containBackground", "Choose a sky", -400, 6 * 165.0f);
 
     Node& footer = BottomBand(root, "footer", 24, 470);
     constexpr float kCell = kWeaponEntryWidth + 10.0f;
@@ -212,7 +222,7 @@ void SwitchRow(Node& panel, std::string name, std::string caption, float y) {
 }
 
 void BuildSettings(Template& t) {
-    Node& panel = PopupPanel(t, 900, "Settings", true);
+    Node& panel = PopupPanel(t, 860, "Settings", true);
     t.Root().AddComponent<PopupSetting>();
     PillButton(panel, "bt_close", {1, 1}, {-24, -24}, {130, 130}, kPanelLight, "\u2715", 60, kText)
         .GetComponent<UIRect>()

@@ -277,9 +277,9 @@ std::vector<std::shared_ptr<Sprite>> SkyThumbnails(std::span<const MaterialPtr> 
         for (int y = 0; y < kSkyHeight; ++y) {
             for (int x = 0; x < kSkyWidth; ++x) {
                 const Vec2 p(static_cast<float>(x), static_cast<float>(y));
-                const float cloud = glm::clamp((Clouds(p / 46.0f, seed) - 0.38f) * 1.9f, 0.0f, 1.0f);
+                const float cloud = glm::clamp((Clouds(p / 46.0f, seed) - 0.3f) * 1.7f, 0.0f, 1.0f);
                 const float mixer = glm::clamp(Clouds(p / 70.0f + Vec2(9.0f), seed + 5U), 0.0f, 1.0f);
-                Vec3 c = Vec3(0.025f, 0.03f, 0.07f) + cloud * 0.85f * glm::mix(Vec3(a), Vec3(b), mixer);
+                Vec3 c = Vec3(0.025f, 0.03f, 0.07f) + cloud * 1.35f * glm::mix(Vec3(a), Vec3(b), mixer);
                 const uint32_t cell = static_cast<uint32_t>(y * kSkyWidth + x) ^ (seed * 2654435761U);
                 if (Unit(cell) > 0.992f) {
                     c += Vec3(0.45f + 0.55f * Unit(cell + 1U));

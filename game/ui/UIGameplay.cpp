@@ -260,7 +260,9 @@ void UIGameplay::HandleDesktopKeys() {
     const bool focused = engine.GetPlatform().HasFocus();
     const bool lostFocus = hadFocus_ && !focused;
     hadFocus_ = focused;
-    const bool escape = engine.input.GetKeyDown(Key::Escape);
+    // A phone's back key is left alone; a desktop's Escape works the settings.
+    const bool escape =
+        engine.GetPlatform().Id() == PlatformId::Desktop && engine.input.GetKeyDown(Key::Escape);
     if (!escape && !lostFocus) {
         return;
     }

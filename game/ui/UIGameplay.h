@@ -14,8 +14,8 @@ class UIRect;
 /// the reset and settings buttons, and the loading overlay that covers a planet switch. Locked planets
 /// and weapons ask for a rewarded video; changes of weapon, planet and sky ask for interstitials.
 ///
-/// On the desktop Escape opens the settings popup and closes it again, and so does the window losing
-/// its focus (which only opens it).
+/// On the desktop Escape opens the settings popup and closes it again; the window losing its focus opens
+/// it too.
 class UIGameplay : public Cloneable<UIGameplay, BaseUI> {
   public:
     ComponentRef<Button> bt_change_background;

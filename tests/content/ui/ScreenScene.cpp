@@ -19,8 +19,9 @@ namespace wb::test {
 
 namespace {
 
-HeadlessSettings Phone() {
+HeadlessSettings Phone(PlatformId platform) {
     HeadlessSettings settings;
+    settings.id = platform;
     settings.screenSize = Vec2(1080.0f, 2340.0f);
     settings.safeArea = {0.0f, 0.0f, 1080.0f, 2340.0f};
     settings.internetReachable = true;
@@ -35,7 +36,7 @@ bool AdsLoaded() {
 
 }  // namespace
 
-ScreenScene::ScreenScene() : EngineFixture(Phone()) {
+ScreenScene::ScreenScene(PlatformId platform) : EngineFixture(Phone(platform)) {
     RegisterGame(engine());
     world().RegisterScene("Home", [](World& w) { BuildHomeScene(w, HomePlanetSettings{5}); });
     AdNetworkSettings& ads = AdSdk::Get().network.settings;

@@ -18,7 +18,7 @@ namespace wb::test {
 /// answers within a few frames. The player taps widgets by name, as the automation scripts do.
 class ScreenScene : public EngineFixture {
   protected:
-    ScreenScene();
+    explicit ScreenScene(PlatformId platform = PlatformId::Desktop);
 
     /// Loads Home, waits out the start-up panel and, when asked, until both full-screen formats are loaded.
     /// Interstitials may follow each other at once (inter_delay 0) unless a test says otherwise.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ScreenScene.h"
+#include "content/automation/Script.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -11,6 +12,7 @@
 #include "game/core/GeneralVariables.h"
 #include "game/core/UIMgr.h"
 #include "game/planet/PlanetMgr.h"
+#include "game/services/AudioMgr.h"
 #include "game/services/RemoteConfigMgr.h"
 #include "game/ui/PopupMgr.h"
 #include "game/ui/UIGameplay.h"
@@ -131,6 +133,39 @@ TEST_F(HomeScreen, EscapeDoesNothingOnTheHomeScreen) {
     Key(Key::Escape);
     EXPECT_EQ(Shown("PopupSettting"), nullptr);
     EXPECT_EQ(Time().timeScale, 1.0f);
+}
+
+class TouchScreen : public ScreenScene {
+  protected:
+    TouchScreen() : ScreenScene(PlatformId::Android) {}
+    /// A finger down on the widget's centre, then lifted.
+    void Touch(std::string_view name) {
+        Node* target = FindTapTarget(world(), name);
+        ASSERT_NE(target, nullptr) << name;
+        const Vec2 at = target->GetComponent<UIRect>()->ScreenRect().Center();
+        platform().Queue([at](InputState& in) { in.TouchEvent(1, TouchPhase::Began, at); });
+        Step();
+        platform().Queue([at](InputState& in) { in.TouchEvent(1, TouchPhase::Ended, at); });
+        Step(2);
+    }
+};
+
+TEST_F(TouchScreen, AFingerPlaysChoosesAWeaponAndOpensTheSettings) {
+    StartHome(false);
+    Touch("bt_play");
+    StepSeconds(0.3);
+    ASSERT_NE(Shown("UIGameplay"), nullptr);
+    if (AdSdk::Get().IsShowingFullscreenAd()) {
+        CloseAd(true);
+    }
+    StepSeconds(0.4);
+    Touch("bt_weapon_1");
+    EXPECT_EQ(PlanetMgr::instance->weaponSelected, WeaponType::BigRocket);
+    Key(Key::Escape);  // a phone's back key is not handled
+    EXPECT_EQ(Shown("PopupSettting"), nullptr);
+    Touch("bt_setting");
+    EXPECT_NE(Shown("PopupSettting"), nullptr);
+    EXPECT_EQ(Time().timeScale, 0.0f);
 }
 
 using GameplayScreen = ScreenScene;
@@ -299,6 +334,46 @@ TEST_F(GameplayScreen, APopupShownOnABusyCanvasDrawsAboveWhatIsThere) {
     EXPECT_LT(video->SiblingIndex(), settings->SiblingIndex());
 }
 
+TEST_F(GameplayScreen, TheLayoutFollowsTheWindowAndKeepsEveryButtonOnScreen) {
+    EnterGameplay(false);
+    Tap("bt_change_planet");
+    StepSeconds(0.3);
+    struct Case {
+        Vec2 size;
+        const char* what;
+    };
+    for (const Case& c :
+         {Case{{1080, 2340}, "a phone upright"}, Case{{1920, 1080}, "16:9"}, Case{{1440, 1080}, "4:3"},
+          Case{{2340, 1080}, "a phone on its side"}, Case{{900, 1200}, "a narrow window"}}) {
+        platform().Settings().screenSize = c.size;
+        platform().Settings().safeArea = {0.0f, 0.0f, c.size.x, c.size.y};
+        Step(2);
+        const UiRectF screen{0.0f, 0.0f, c.size.x, c.size.y};
+        std::vector<Node*> widgets;
+        for (int i = 0; i < 10; ++i) {
+            widgets.push_back(&Entry("containWeapons", i));
+        }
+        for (const char* name : {"bt_setting", "bt_reset", "bt_change_planet", "bt_change_background",
+                                 "bt_hide", "txt_name_planet"}) {
+            widgets.push_back(TransformUltil::FindTransformRecursive(&gameplay().GetNode(), name));
+        }
+        for (Node* widget : widgets) {
+            const UiRectF r = widget->GetComponent<UIRect>()->ScreenRect();
+            EXPECT_TRUE(screen.Contains(r.Min()) && screen.Contains(r.Max()))
+                << widget->name << " at " << c.what;
+            // At least a thumb wide (120 canvas units) wherever it is shown.
+            EXPECT_GE(glm::min(r.Width(), r.Height()) * 2500.0f / c.size.y, 119.0f)
+                << widget->name << " at " << c.what;
+        }
+        const UiRectF tray = TransformUltil::FindTransformRecursive(&gameplay().GetNode(), "containWeapons")
+                                 ->GetComponent<UIRect>()
+                                 ->ScreenRect();
+        const UiRectF list = gameplay().trContainPlanet->GetComponent<UIRect>()->ScreenRect();
+        EXPECT_LT(list.yMax, c.size.y) << c.what;
+        EXPECT_LT(tray.yMax, list.yMin) << "the open list clears the weapon tray at " << c.what;
+    }
+}
+
 using SettingsPopup = ScreenScene;
 
 TEST_F(SettingsPopup, ItPausesTheGameAndADelayStartedBeforeWaitsUntilItCloses) {
@@ -336,6 +411,8 @@ TEST_F(SettingsPopup, TheSwitchesShowOnWithNothingStoredAndTwoTogglesComeBackToT
     EXPECT_EQ(PreferenceStore::Shared().GetInt("SoundOn", -1), 1);
     Tap("bt_vibrator");
     EXPECT_FALSE(MarkOn(vibration));
+    EXPECT_EQ(GameMgr::instance->audioMgr->SoundsStarted().at("Sounds/button_tick"), 5)
+        << "every tap on a screen ticks";
     EXPECT_EQ(PreferenceStore(PreferenceStore::Shared().File()).GetInt("VibrationOn", -1), 0)
         << "stored at once, so closing the window keeps it";
 }
