@@ -6,6 +6,8 @@
 #include "content/scenes/GameLayers.h"
 #include "content/scenes/HomeScene.h"
 #include "content/scenes/LoadingScreen.h"
+#include "content/ui/GameScreens.h"
+#include "content/ui/SpriteHolderFill.h"
 #include "content/ui/UiKit.h"
 #include "engine/Engine.h"
 #include "engine/render/Camera.h"
@@ -53,8 +55,10 @@ void BuildLoadingScene(World& world) {
 /// The three holders: sprites and materials are filled by the content that authors them; the masks
 /// are the physics layers of the planet body and of shields.
 void RegisterHolders(ResourceRegistry& resources) {
-    resources.RegisterTemplate("Manager/SpriteMgrPrefab",
-                               [](Template& t) { t.Root().AddComponent<SpriteMgr>(); });
+    resources.RegisterTemplate("Manager/SpriteMgrPrefab", [](Template& t) {
+        t.Root().AddComponent<SpriteMgr>();
+        t.Root().AddComponent<SpriteHolderFill>();
+    });
     resources.RegisterTemplate("Manager/MaterialPrefab", [](Template& t) {
         auto& materials = t.Root().AddComponent<MaterialMgr>();
         materials.mat_surface_planet = planets::MakeHullMaterials();
@@ -106,6 +110,7 @@ Node& AddLoadingPanel(Node& parent) {
 void RegisterGame(Engine& engine) {
     RegisterHolders(engine.resources);
     RegisterGameAudio(engine.resources);
+    ui::RegisterGameScreens(engine.resources);
     RegisterBaseExplosion(engine.resources);
     engine.world.RegisterScene(std::string(kLoadingSceneName), BuildLoadingScene);
     engine.world.RegisterScene("Home", [](World& world) { BuildHomeScene(world); });

@@ -358,6 +358,14 @@ void EventSystem::Poll() {
         const bool released = input.GetMouseButtonUp(0);
         const bool held = input.GetMouseButton(0) && !pressed;
         ProcessPointer(mouse, pressed, held, released, input.MousePosition(), dt);
+        // The wheel scrolls the view under the mouse: a notch down (or right) moves on along the list.
+        const Vec2 wheel = input.MouseScrollDelta();
+        if (wheel != Vec2(0.0f)) {
+            if (ScrollRect* scroll = ScrollAt(Raycast(input.MousePosition()))) {
+                const float along = scroll->horizontal ? wheel.y - wheel.x : wheel.y;
+                scroll->ScrollBy(Vec2(along, -along) * scroll->wheelStepUnits);
+            }
+        }
     }
     const std::vector<ScrollRect*> scrolls = scrolls_;
     for (ScrollRect* scroll : scrolls) {

@@ -128,6 +128,15 @@ Vec2 ScrollRect::Clamp(Vec2 position) const {
     return position + fixPx / scale;
 }
 
+void ScrollRect::ScrollBy(Vec2 units) {
+    UIRect* c = content.Get();
+    if (c == nullptr || dragging_) {
+        return;
+    }
+    StopMovement();
+    MoveContent(c->anchoredPosition() + Vec2(horizontal ? units.x : 0.0f, vertical ? units.y : 0.0f));
+}
+
 void ScrollRect::MoveContent(Vec2 position) {
     if (UIRect* c = settings.content.Get()) {
         c->SetAnchoredPosition(Clamp(position));

@@ -35,6 +35,10 @@ class ScrollRect final : public Cloneable<ScrollRect, UiPart> {
     Vec2 Velocity() const { return velocity_; }
     void StopMovement() { velocity_ = Vec2(0.0f); }
     bool IsDragging() const { return dragging_; }
+    /// Canvas units the content moves for one notch of the mouse wheel.
+    float wheelStepUnits = 150.0f;
+    /// Moves the content by `units` at once (within the view's bounds), as the mouse wheel does.
+    void ScrollBy(Vec2 units);
 
     ScrollRect() = default;
     ScrollRect(const ScrollRect& other) : Cloneable(other), settings(other.settings) {}

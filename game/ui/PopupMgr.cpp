@@ -103,6 +103,15 @@ void PopupMgr::HidePopUp(PopupName name) {
     }
 }
 
+Node* PopupMgr::GetShownPopup(PopupName name) const {
+    const UIInfo& info = uiPrefabs.at(name);
+    if (!info.uiPrefab) {
+        return nullptr;
+    }
+    Node* last = SimplePool::GetLastActiveobj(info.uiPrefab);
+    return last != nullptr && last->ActiveSelf() ? last : nullptr;
+}
+
 void PopupMgr::ActiveCanvasHome() {
     SetActive(trCanvasHome, true);
     SetActive(trCanvasPopupHome, true);
