@@ -94,15 +94,15 @@ void BuildHome(Template& t) {
     fit.margin = 80;
     PillButton(arrows, "bt_next", {0, 0.5f}, {0, 0}, {170, 170}, kPanel, "\u25C0", 72, kText)
         .GetComponent<UIRect>()
-        ->pivot = {0, 0.5f};
+        ->settings.pivot = {0, 0.5f};
     PillButton(arrows, "bt_prev", {1, 0.5f}, {0, 0}, {170, 170}, kPanel, "\u25B6", 72, kText)
         .GetComponent<UIRect>()
-        ->pivot = {1, 0.5f};
+        ->settings.pivot = {1, 0.5f};
 
     Node& footer = BottomBand(root, "footer", 60, 600);
     BoldLabel(Rect(footer, "txt_name_planet", {0, 0}, {1, 0}, kBottom, {0, 420}, {-80, 160}), "", 130);
     Node& badge = Rect(footer, "go_ads", kBottom, kBottom, kBottom, {0, 316}, {640, 86});
-    Panel(badge, kVideo, 43).raycastTarget = false;
+    Panel(badge, kVideo, 43).settings.raycastTarget = false;
     BoldLabel(Stretch(badge, "txt_ads"), "\u25B6 Watch a video to unlock", 44);
     PillButton(footer, "bt_play", kBottom, {0, 50}, {640, 210}, kOrange, "PLAY", 100);
 }
@@ -120,14 +120,14 @@ Node& ListPanel(Node& header, std::string name, std::string title, float y, floa
           TextAnchor::MiddleLeft, kTextDim);
     PillButton(panel, "bt_hide", {1, 1}, {-14, -10}, {120, 120}, kPanelLight, "\u2715", 56, kText)
         .GetComponent<UIRect>()
-        ->pivot = {1, 1};
+        ->settings.pivot = {1, 1};
     Node& view = Rect(panel, "scroll", {0, 0}, {1, 1}, {0.5f, 0}, {0, 16}, {-40, -140});
     auto& scroll = view.AddComponent<ScrollRect>();
     // The view takes the pointer between entries too, so a drag anywhere over the list scrolls it.
     auto& hit = view.AddComponent<Image>();
-    hit.color = Color(0.0f);
+    hit.settings.color = Color(0.0f);
     Node& content = Rect(view, "Content", {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {0, 0});
-    scroll.content = content.GetComponent<UIRect>();
+    scroll.settings.content = content.GetComponent<UIRect>();
     panel.SetActive(false);
     return panel;
 }
@@ -137,10 +137,10 @@ void BuildGameplay(Template& t) {
     root.AddComponent<UIGameplay>();
 
     Node& header = TopBand(root, "header", 420);
-    Panel(Stretch(header, "img_bar"), Color(0.05f, 0.06f, 0.12f, 0.72f), 0).raycastTarget = false;
-    IconButton(header, "bt_setting", {0, 1}, {30, -30}, "\u2699", "Settings").GetComponent<UIRect>()->pivot =
+    Panel(Stretch(header, "img_bar"), Color(0.05f, 0.06f, 0.12f, 0.72f), 0).settings.raycastTarget = false;
+    IconButton(header, "bt_setting", {0, 1}, {30, -30}, "\u2699", "Settings").GetComponent<UIRect>()->settings.pivot =
         {0, 1};
-    IconButton(header, "bt_reset", {1, 1}, {-30, -30}, "\u27F3", "Reset").GetComponent<UIRect>()->pivot = {1,
+    IconButton(header, "bt_reset", {1, 1}, {-30, -30}, "\u27F3", "Reset").GetComponent<UIRect>()->settings.pivot = {1,
                                                                                                            1};
     BoldLabel(Rect(header, "txt_name_planet", kTop, kTop, kTop, {0, -45}, {640, 140}), "", 96);
     PillButton(header, "bt_change_planet", kTop, {-230, -250}, {420, 130}, kPanelLight, "Planets \u25BE", 50,
@@ -155,7 +155,7 @@ void BuildGameplay(Template& t) {
     constexpr float kCell = kWeaponEntryWidth + 10.0f;
     Node& tray =
         Rect(footer, "img_tray", kBottom, kBottom, kBottom, {0, 0}, {5 * kCell + 24, 2 * kCell + 24});
-    Panel(tray, Color(0.08f, 0.1f, 0.19f, 0.9f), 44).raycastTarget = true;
+    Panel(tray, Color(0.08f, 0.1f, 0.19f, 0.9f), 44).settings.raycastTarget = true;
     Node& weapons =
         Rect(footer, "containWeapons", kBottom, kBottom, kBottom, {0, 12}, {5 * kCell, 2 * kCell});
     // The ten weapons in two rows of five: every name readable and every target a thumb wide, also on a
@@ -165,15 +165,15 @@ void BuildGameplay(Template& t) {
         BuildWeaponEntry(copy);
         auto* rect = copy.GetComponent<UIRect>();
         rect->SetAnchors({0, 1}, {0, 1});
-        rect->pivot = {0, 1};
+        rect->settings.pivot = {0, 1};
         rect->SetAnchoredPosition(
             {static_cast<float>(i % 5) * kCell + 5, -static_cast<float>(i / 5) * kCell - 5});
     }
 
     Node& loading = Stretch(root, "go_loading");
-    Panel(loading, Color(0.02f, 0.03f, 0.07f, 0.55f), 0).raycastTarget = true;
+    Panel(loading, Color(0.02f, 0.03f, 0.07f, 0.55f), 0).settings.raycastTarget = true;
     Node& chip = Rect(loading, "img_chip", kCentre, kCentre, kCentre, {0, 0}, {520, 140});
-    Panel(chip, kPanel, 70).raycastTarget = false;
+    Panel(chip, kPanel, 70).settings.raycastTarget = false;
     Label(Stretch(chip, "txt_loading"), "Loading...", 56, TextAnchor::MiddleCenter, kText);
     auto& autoDisable = loading.AddComponent<AutoDisable>();
     autoDisable.timeDelay = 0.35f;
@@ -188,7 +188,7 @@ Node& PopupPanel(Template& t, float height, std::string title, bool showOnEnable
     Node& root = ScreenRoot(t);
     anim::AddStates(root, anim::PopupShow("panel"), anim::PopupHide("panel", "DespawnSelf"), showOnEnable);
     root.AddComponent<AnimationTriggerBaseEvent>();
-    Panel(Stretch(root, "img_dim"), kDim, 0).raycastTarget = true;
+    Panel(Stretch(root, "img_dim"), kDim, 0).settings.raycastTarget = true;
     Node& panel = Rect(root, "panel", kCentre, kCentre, kCentre, {0, 0}, {960, height});
     Panel(panel, kPanel, 56);
     BoldLabel(Rect(panel, "txt_title", {0, 1}, {1, 1}, kTop, {0, -40}, {-160, 110}), std::move(title), 76);
@@ -208,15 +208,15 @@ void SwitchRow(Node& panel, std::string name, std::string caption, float y) {
     Label(Rect(row, "txt_label", {0, 0}, {1, 1}, {0, 0.5f}, {50, 0}, {-300, 0}), std::move(caption), 60,
           TextAnchor::MiddleLeft, kText);
     Node& off = Rect(row, "img_off", {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-30, 0}, {230, 110});
-    Panel(off, Color(0.1f, 0.12f, 0.2f, 1.0f), 55).raycastTarget = false;
+    Panel(off, Color(0.1f, 0.12f, 0.2f, 1.0f), 55).settings.raycastTarget = false;
     Panel(Rect(off, "img_knob", {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {10, 0}, {90, 90}), kTextDim, 45)
-        .raycastTarget = false;
+        .settings.raycastTarget = false;
     BoldLabel(Rect(off, "txt_off", {0, 0}, {1, 1}, kCentre, {44, 0}, {-100, 0}), "OFF", 38,
               TextAnchor::MiddleCenter, kTextDim);
     Node& on = Rect(row, "active", {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-30, 0}, {230, 110});
-    Panel(on, kGreen, 55).raycastTarget = false;
+    Panel(on, kGreen, 55).settings.raycastTarget = false;
     Panel(Rect(on, "img_knob", {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-10, 0}, {90, 90}), kText, 45)
-        .raycastTarget = false;
+        .settings.raycastTarget = false;
     BoldLabel(Rect(on, "txt_on", {0, 0}, {1, 1}, kCentre, {-44, 0}, {-100, 0}), "ON", 38,
               TextAnchor::MiddleCenter, kInk);
 }
@@ -226,12 +226,12 @@ void BuildSettings(Template& t) {
     t.Root().AddComponent<PopupSetting>();
     PillButton(panel, "bt_close", {1, 1}, {-24, -24}, {130, 130}, kPanelLight, "\u2715", 60, kText)
         .GetComponent<UIRect>()
-        ->pivot = {1, 1};
+        ->settings.pivot = {1, 1};
     SwitchRow(panel, "bt_sound", "\u266A  Sound", -190);
     SwitchRow(panel, "bt_vibrator", "\u224B  Vibration", -390);
     PillButton(panel, "bt_home", kTop, {0, -620}, {620, 170}, kOrange, "\u2302  Home", 64)
         .GetComponent<UIRect>()
-        ->pivot = kTop;
+        ->settings.pivot = kTop;
 }
 
 void BuildChangeWeapon(Template& t) {
@@ -240,10 +240,10 @@ void BuildChangeWeapon(Template& t) {
     Body(panel, "A short ad plays when you switch weapons.", -170);
     PillButton(panel, "bt_cancel", kBottom, {-220, 60}, {380, 160}, kPanelLight, "Cancel", 60, kText)
         .GetComponent<UIRect>()
-        ->pivot = kBottom;
+        ->settings.pivot = kBottom;
     PillButton(panel, "bt_ok", kBottom, {220, 60}, {380, 160}, kGreen, "Switch", 60)
         .GetComponent<UIRect>()
-        ->pivot = kBottom;
+        ->settings.pivot = kBottom;
 }
 
 void BuildVideoNotAvailable(Template& t) {
@@ -252,7 +252,7 @@ void BuildVideoNotAvailable(Template& t) {
     Body(panel, "There is no video to watch at the moment. Please try again in a little while.", -170);
     PillButton(panel, "bt_ok", kBottom, {0, 60}, {480, 160}, kOrange, "OK", 64)
         .GetComponent<UIRect>()
-        ->pivot = kBottom;
+        ->settings.pivot = kBottom;
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ constexpr Vec2 kCentre{0.5f, 0.5f};
 Node& EntryRoot(Node& root, Vec2 size) {
     auto& rect = root.AddComponent<UIRect>();
     rect.SetAnchors(kCentre, kCentre);
-    rect.sizeDelta = size;
+    rect.settings.sizeDelta = size;
     root.AddComponent<Button>();
     return root;
 }
@@ -24,21 +24,21 @@ Image& Picture(Node& parent, std::string name, Vec2 position, float size) {
     auto& image =
         Rect(parent, std::move(name), {0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f}, position, {size, size})
             .AddComponent<Image>();
-    image.raycastTarget = false;
+    image.settings.raycastTarget = false;
     return image;
 }
 
 void NameLabel(Node& entry, float height, float size) {
     Text& label = Label(Rect(entry, "txt_name", {0, 0}, {1, 0}, {0.5f, 0}, {0, 8}, {-12, height}), "", size,
                         TextAnchor::MiddleCenter, kText);
-    label.lineSpacing = 0.9f;
+    label.settings.lineSpacing = 0.9f;
 }
 
 }  // namespace
 
 Node& AddVideoBadge(Node& parent, float scale) {
     Node& badge = Rect(parent, "go_ads", {1, 1}, {1, 1}, {1, 1}, Vec2(-6, -6) * scale, Vec2(96, 52) * scale);
-    Panel(badge, kVideo, 26 * scale).raycastTarget = false;
+    Panel(badge, kVideo, 26 * scale).settings.raycastTarget = false;
     BoldLabel(Stretch(badge, "txt_ads"), "\u25B6 AD", 28 * scale, TextAnchor::MiddleCenter, kText);
     return badge;
 }
@@ -46,12 +46,12 @@ Node& AddVideoBadge(Node& parent, float scale) {
 Node& AddSelectionMark(Node& entry) {
     Node& mark = Rect(entry, "active", {0, 0}, {1, 1}, kCentre, {0, 0}, {10, 10});
     auto& frame = mark.AddComponent<Image>();
-    frame.sprite = FrameSprite();
-    frame.type = ImageType::Sliced;
-    frame.color = kOrange;
-    frame.raycastTarget = false;
+    frame.settings.sprite = FrameSprite();
+    frame.settings.type = ImageType::Sliced;
+    frame.settings.color = kOrange;
+    frame.settings.raycastTarget = false;
     Node& check = Rect(mark, "img_check", {0, 1}, {0, 1}, {0, 1}, {10, -10}, {60, 60});
-    Panel(check, kOrange, 32).raycastTarget = false;
+    Panel(check, kOrange, 32).settings.raycastTarget = false;
     BoldLabel(Stretch(check, "txt_check"), "\u2713", 44, TextAnchor::MiddleCenter, kInk);
     mark.SetActive(false);
     return mark;
@@ -79,8 +79,8 @@ void RegisterListEntries(ResourceRegistry& resources) {
     resources.RegisterTemplate("UI/bt_backgroundPrefab", [](Template& t) {
         Node& root = EntryRoot(t.Root(), {kSkyEntryWidth, kSkyEntryHeight});
         auto& image = root.AddComponent<Image>();
-        image.type = ImageType::Rounded;
-        image.cornerRadius = 26;
+        image.settings.type = ImageType::Rounded;
+        image.settings.cornerRadius = 26;
         AddSelectionMark(root);
     });
 }

@@ -59,10 +59,10 @@ std::shared_ptr<AnimationClip> PanelHide(Vec2 place, float lift) {
 void AddStates(Node& node, std::shared_ptr<AnimationClip> show, std::shared_ptr<AnimationClip> hide,
                bool showOnEnable) {
     auto& animator = node.AddComponent<Animator>();
-    animator.updateMode = Animator::UpdateMode::UnscaledTime;
+    animator.settings.updateMode = Animator::UpdateMode::UnscaledTime;
     animator.AddState(std::move(show)).AddState(std::move(hide));
     if (showOnEnable) {
-        animator.defaultState = "Show";
+        animator.settings.defaultState = "Show";
     }
 }
 

@@ -53,7 +53,7 @@ Text& BoldLabel(Node& node, std::string text, float size, TextAnchor alignment, 
         return std::filesystem::exists(path) ? Font::Load(path) : std::shared_ptr<Font>();
     }();
     Text& label = Label(node, std::move(text), size, alignment, color);
-    label.font = bold;
+    label.settings.font = bold;
     return label;
 }
 

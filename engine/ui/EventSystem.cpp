@@ -362,7 +362,7 @@ void EventSystem::Poll() {
         const Vec2 wheel = input.MouseScrollDelta();
         if (wheel != Vec2(0.0f)) {
             if (ScrollRect* scroll = ScrollAt(Raycast(input.MousePosition()))) {
-                const float along = scroll->horizontal ? wheel.y - wheel.x : wheel.y;
+                const float along = scroll->settings.horizontal ? wheel.y - wheel.x : wheel.y;
                 scroll->ScrollBy(Vec2(along, -along) * scroll->wheelStepUnits);
             }
         }

@@ -129,12 +129,13 @@ Vec2 ScrollRect::Clamp(Vec2 position) const {
 }
 
 void ScrollRect::ScrollBy(Vec2 units) {
-    UIRect* c = content.Get();
+    UIRect* c = settings.content.Get();
     if (c == nullptr || dragging_) {
         return;
     }
     StopMovement();
-    MoveContent(c->anchoredPosition() + Vec2(horizontal ? units.x : 0.0f, vertical ? units.y : 0.0f));
+    MoveContent(c->anchoredPosition() +
+                Vec2(settings.horizontal ? units.x : 0.0f, settings.vertical ? units.y : 0.0f));
 }
 
 void ScrollRect::MoveContent(Vec2 position) {

@@ -54,7 +54,7 @@ void SetSprite(Node* node, const std::vector<std::shared_ptr<Sprite>>& sprites, 
         return;
     }
     if (auto* image = node->GetComponent<Image>()) {
-        image->sprite = sprites[index];
+        image->settings.sprite = sprites[index];
     }
 }
 
@@ -83,7 +83,7 @@ Node* Entry(Node& list, int index, std::string_view templatePath, std::string_vi
     entry.name = std::string(prefix) + std::to_string(index);
     if (auto* rect = entry.GetComponent<UIRect>(); rect != nullptr && spacing > 0.0f) {
         rect->SetAnchors(Vec2(0.0f, 0.5f), Vec2(0.0f, 0.5f));
-        rect->pivot = Vec2(0.5f, 0.5f);
+        rect->settings.pivot = Vec2(0.5f, 0.5f);
         rect->SetAnchoredPosition(Vec2(spacing * (static_cast<float>(index) + 0.5f), 0.0f));
     }
     return &entry;
@@ -134,7 +134,7 @@ void UIGameplay::GetAllComponents() {
                 break;
             }
             if (Text* label = FindComponent<Text>(entry, "txt_name")) {
-                label->text = planets[i].name;
+                label->settings.text = planets[i].name;
             }
             SetSprite(Find(entry, "img_planet"), sprites.spritePlanets, i);
             SetChildActive(entry, "active", false);
@@ -148,7 +148,7 @@ void UIGameplay::GetAllComponents() {
                 break;
             }
             if (Text* label = FindComponent<Text>(entry, "txt_name")) {
-                label->text = weapons[i].name;
+                label->settings.text = weapons[i].name;
             }
             SetSprite(Find(entry, "img_weapon"), sprites.spriteWeapons, i);
             SetChildActive(entry, "active", false);
@@ -297,7 +297,7 @@ void UIGameplay::ResetWeaponSelected() {
         for (int i = 0; i < list->ChildCount(); ++i) {
             SetChildActive(list->Child(i), "active", false);
             if (Text* label = FindComponent<Text>(list->Child(i), "txt_name")) {
-                label->color = colorDefault;
+                label->settings.color = colorDefault;
             }
         }
     }
@@ -312,7 +312,7 @@ void UIGameplay::SelectWeapon(int index) {
         Node* previous = list->Child(current_index_weapon);
         SetChildActive(previous, "active", false);
         if (Text* label = FindComponent<Text>(previous, "txt_name")) {
-            label->color = colorDefault;
+            label->settings.color = colorDefault;
         }
     }
     current_index_weapon = index;
@@ -320,7 +320,7 @@ void UIGameplay::SelectWeapon(int index) {
     Node* entry = list->Child(index);
     SetChildActive(entry, "active", true);
     if (Text* label = FindComponent<Text>(entry, "txt_name")) {
-        label->color = colorActive;
+        label->settings.color = colorActive;
     }
 }
 
@@ -385,7 +385,7 @@ void UIGameplay::SelectPlanet(int index, bool isShowAds) {
         Game().DelayActionUseRoutine(0.5f, [] { RequestInterstitial(); });
     }
     if (Text* label = txt_name_planet.Get()) {
-        label->text = Game().gameDataMgr->dataPlanets.at(static_cast<size_t>(index)).name;
+        label->settings.text = Game().gameDataMgr->dataPlanets.at(static_cast<size_t>(index)).name;
     }
     ResetWeaponSelected();
 }

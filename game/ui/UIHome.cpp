@@ -79,7 +79,7 @@ void UIHome::OnPrevPlanetEvent() {
 void UIHome::RefreshPlanet() {
     const GameDataMgr::DataPlanet& row = PlanetRow(current_index_planet);
     if (Text* label = txt_name_planet.Get()) {
-        label->text = row.name;
+        label->settings.text = row.name;
     }
     if (Node* badge = go_icon_ads.Get()) {
         badge->SetActive(row.isUnlockByAds);

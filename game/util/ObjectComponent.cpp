@@ -8,8 +8,8 @@ namespace wb {
 
 void ObjectComponent::Awake() {
     MatDefaultColor.clear();
-    if (auto* renderer = GetNode().GetComponent<MeshRenderer>(); renderer != nullptr && renderer->material) {
-        MatDefaultColor.push_back(renderer->material->color());
+    if (auto* renderer = GetNode().GetComponent<MeshRenderer>(); renderer != nullptr && renderer->settings.material) {
+        MatDefaultColor.push_back(renderer->settings.material->color());
     }
 }
 

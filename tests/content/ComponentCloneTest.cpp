@@ -15,10 +15,14 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "content/automation/GameplayStart.h"
 #include "content/sandbox/SandboxController.h"
 #include "content/sandbox/SandboxPlanet.h"
 #include "content/sandbox/SandboxRock.h"
 #include "content/scenes/LoadingScreen.h"
+#include "content/ui/ButtonTick.h"
+#include "content/ui/SpriteHolderFill.h"
+#include "content/ui/WidthFit.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/ChainFollowRig.h"
 #include "engine/audio/AudioMixer.h"
@@ -44,20 +48,30 @@
 #include "game/core/LoadingMgr.h"
 #include "game/core/MaterialMgr.h"
 #include "game/core/SpriteMgr.h"
+#include "game/planet/PlanetMgr.h"
 #include "game/planet/RenderModelTo2D.h"
 #include "game/ui/BaseUI.h"
+#include "game/ui/PopupChangeWeapon.h"
+#include "game/ui/PopupSetting.h"
+#include "game/ui/PopupVideoNotAvaiable.h"
+#include "game/ui/UIGameplay.h"
+#include "game/ui/UIHome.h"
+#include "game/util/AnimationTriggerBaseEvent.h"
 #include "game/util/AutoClearTrail.h"
 #include "game/util/AutoDeSpawn.h"
 #include "game/util/AutoDisable.h"
+#include "game/util/DontDestroyGameobject.h"
+#include "game/util/MovingObjectDirection.h"
+#include "game/util/MyGameobjectUltil.h"
 #include "game/util/MyParticle.h"
 #include "game/util/MySpawnParticle.h"
+#include "game/util/ObjectComponent.h"
 #include "game/util/Pool.h"
 #include "game/util/PoolMember.h"
 #include "game/util/SpawnOnceGameobject.h"
+#include "game/util/TestScript.h"
 #include "game/weapons/BaseEffectController.h"
 #include "game/weapons/BaseWeaponController.h"
-#include "content/automation/GameplayStart.h"
-#include "game/planet/PlanetMgr.h"
 #include "game/weapons/LaserController.h"
 #include "packages/paint/PaintComponents.h"
 #include "packages/paint/PaintedSurface.h"
@@ -114,7 +128,8 @@ class CloneTable {
     template <class T>
     void Fields(std::string type, std::function<void(T&, const Outside&)> set,
                 std::function<bool(const T&, const T&)> same) {
-        cases.push_back({type, [set](Node& root, const Outside& outside) { set(root.AddComponent<T>(), outside); },
+        cases.push_back({type,
+                         [set](Node& root, const Outside& outside) { set(root.AddComponent<T>(), outside); },
                          [type, same](const Node& original, const Node& copy) {
                              const T& from = *original.GetComponent<T>();
                              const T* to = copy.GetComponent<T>();
@@ -394,7 +409,9 @@ std::vector<CloneCase> Cases() {
             c.minSpeed = 3.0f;
             c.maxSpeed = 4.0f;
         },
-        [](const MyParticle& a, const MyParticle& b) { return a.minSpeed == b.minSpeed && a.maxSpeed == b.maxSpeed; });
+        [](const MyParticle& a, const MyParticle& b) {
+            return a.minSpeed == b.minSpeed && a.maxSpeed == b.maxSpeed;
+        });
     table.Fields<MySpawnParticle>(
         "MySpawnParticle",
         [](MySpawnParticle& c, auto&) {
@@ -501,7 +518,26 @@ std::vector<CloneCase> Cases() {
             c.planet = PlanetType::Venus;
             c.weapon = WeaponType::Laser;
         },
-        [](const GameplayStart& a, const GameplayStart& b) { return a.planet == b.planet && a.weapon == b.weapon; });
+        [](const GameplayStart& a, const GameplayStart& b) {
+            return a.planet == b.planet && a.weapon == b.weapon;
+        });
+
+    // Screens, popups and the small template behaviours: they find their widgets and targets when they
+    // wake; a copy only has to come out whole.
+    table.NoSettings<AnimationTriggerBaseEvent>("AnimationTriggerBaseEvent");
+    table.NoSettings<ButtonTick>("ButtonTick");
+    table.NoSettings<DontDestroyGameobject>("DontDestroyGameobject");
+    table.NoSettings<MovingObjectDirection>("MovingObjectDirection");
+    table.NoSettings<MyGameobjectUltil>("MyGameobjectUltil");
+    table.NoSettings<ObjectComponent>("ObjectComponent");
+    table.NoSettings<PopupChangeWeapon>("PopupChangeWeapon");
+    table.NoSettings<PopupSetting>("PopupSetting");
+    table.NoSettings<PopupVideoNotAvaiable>("PopupVideoNotAvaiable");
+    table.NoSettings<SpriteHolderFill>("SpriteHolderFill");
+    table.NoSettings<TestScript>("TestScript");
+    table.NoSettings<UIGameplay>("UIGameplay");
+    table.NoSettings<UIHome>("UIHome");
+    table.NoSettings<WidthFit>("WidthFit");
 
     // The game's scenes.
     table.Fields<LoadingScreen>(
@@ -513,8 +549,8 @@ std::vector<CloneCase> Cases() {
             c.fullWidth = 600.0f;
         },
         [](const LoadingScreen& a, const LoadingScreen& b) {
-            return a.loading.Get() == b.loading.Get() && a.fill.Get() == b.fill.Get() && a.glow.Get() == b.glow.Get() &&
-                   a.fullWidth == b.fullWidth;
+            return a.loading.Get() == b.loading.Get() && a.fill.Get() == b.fill.Get() &&
+                   a.glow.Get() == b.glow.Get() && a.fullWidth == b.fullWidth;
         });
     return std::move(table.cases);
 }

@@ -35,7 +35,7 @@ ModelConfigGameServer& Config() {
 std::string HomeLabel() {
     Node* label = TransformUltil::FindTransformRecursive(&GameMgr::instance->uiMgr->uiHome->GetNode(),
                                                          "txt_name_planet");
-    return label->GetComponent<Text>()->text;
+    return label->GetComponent<Text>()->settings.text;
 }
 
 bool HomeBadge() {
@@ -243,7 +243,7 @@ TEST_F(GameplayScreen, AWatchedVideoUnlocksPlanetThreeAndMovesTheMarkThere) {
     }
     EXPECT_FALSE(MarkOn(Entry("containPlanet", 3), "go_ads"));
     EXPECT_TRUE(MarkOn(Entry("containPlanet", 5), "go_ads")) << "Neptune is still locked";
-    EXPECT_EQ(gameplay().txt_name_planet->text, "Saturn");
+    EXPECT_EQ(gameplay().txt_name_planet->settings.text, "Saturn");
 }
 
 TEST_F(GameplayScreen, APlanetChangeAsksForAnInterstitialHalfASecondLater) {
