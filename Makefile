@@ -3,8 +3,8 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 BENCH_FILTER ?=
 BENCH_OUT ?=
-# Until the game screens exist, playing opens the planet sandbox.
-PLAY_ARGS ?= --sandbox
+# Options for the game (empty: the game itself; --sandbox opens the planet sandbox).
+PLAY_ARGS ?=
 
 CMAKE_COMMON = -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 

@@ -37,10 +37,10 @@ void BM_AudioMix32Sources(benchmark::State& state) {
         auto clip = synth::MakeClip(
             "tone", synth::ToneSweep(200.0f + 10.0f * i, 800.0f, 0.7f, synth::Waveform::Saw, rate), rate);
         auto& source = engine.world.CreateNode("sound").AddComponent<AudioSource>();
-        source.clip = clip;
-        source.loop = true;
-        source.volume = 0.5f;
-        source.outputAudioMixerGroup = i % 3 == 0 ? music : sfx;
+        source.settings.clip = clip;
+        source.settings.loop = true;
+        source.settings.volume = 0.5f;
+        source.settings.outputAudioMixerGroup = i % 3 == 0 ? music : sfx;
         source.Play();
     }
     std::vector<float> block(512 * 2);

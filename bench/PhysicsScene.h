@@ -22,12 +22,12 @@ inline void AddShields(Engine& engine) {
     const Vec3 shieldDirections[] = {{0.0f, 0.0f, -1.0f}, {1.0f, 0.5f, 0.0f}, {-0.5f, 1.0f, 0.5f}};
     for (const Vec3 dir : shieldDirections) {
         Node& ship = engine.world.CreateNode("ShieldShip");
-        ship.AddComponent<Rigidbody>().isKinematic = true;
+        ship.AddComponent<Rigidbody>().settings.isKinematic = true;
         ship.SetPositionAndRotation(glm::normalize(dir) * 10.0f, LookRotation(-dir));
         Node& shield = ship.CreateChild("Shield");
         shield.tag = "shield";
         shield.layer = kShieldLayer;
-        shield.AddComponent<BoxCollider>().size = {4.0f, 3.0f, 0.05f};
+        shield.AddComponent<BoxCollider>().settings.size = {4.0f, 3.0f, 0.05f};
     }
 }
 
@@ -44,11 +44,11 @@ class OrbitingBodies {
             n.localPosition = dir * r;
             if (i % 3 == 0) {
                 auto& capsule = n.AddComponent<CapsuleCollider>();
-                capsule.radius = 0.15f;
-                capsule.height = 0.8f;
-                capsule.direction = 2;
+                capsule.settings.radius = 0.15f;
+                capsule.settings.height = 0.8f;
+                capsule.settings.direction = 2;
             } else {
-                n.AddComponent<SphereCollider>().radius = Random::Range(0.1f, 0.3f);
+                n.AddComponent<SphereCollider>().settings.radius = Random::Range(0.1f, 0.3f);
             }
             auto& rb = n.AddComponent<Rigidbody>();
             if (i < 150) {
@@ -58,7 +58,7 @@ class OrbitingBodies {
                 rb.angularVelocity = Random::OnUnitSphere() * 2.0f;
                 dynamic.push_back(&rb);
             } else {
-                rb.isKinematic = true;
+                rb.settings.isKinematic = true;
                 kinematic.push_back(&n);
             }
         }

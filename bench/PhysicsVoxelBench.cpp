@@ -25,7 +25,7 @@ VoxelVolume* BuildVoxelPlanetAndShields(Engine& engine) {
     Node& planetNode = engine.world.CreateNode("Planet");
     planetNode.layer = kPlanetLayer;
     auto& planet = planetNode.AddComponent<VoxelVolumeComponent>();
-    planet.generateThreads = 8;
+    planet.settings.generateThreads = 8;
     planet.Generate();
     for (int i = 0; i < 12; ++i) {
         planet.ModifySphere(Random::OnUnitSphere() * 8.0f, kIdentity, Random::Range(0.5f, 1.5f), 8, 15,

@@ -59,30 +59,30 @@ void BM_SandboxFrameCpu(benchmark::State& state) {
     }
     for (int i = 1; i < 9; ++i) {
         Node& other = planet->CreateChild("Surface" + std::to_string(i));
-        other.AddComponent<MeshFilter>(surface->GetComponent<MeshFilter>()->mesh);
-        other.AddComponent<MeshRenderer>(surface->GetComponent<MeshRenderer>()->material);
+        other.AddComponent<MeshFilter>(surface->GetComponent<MeshFilter>()->settings.mesh);
+        other.AddComponent<MeshRenderer>(surface->GetComponent<MeshRenderer>()->settings.material);
         other.SetActive(false);
     }
     // 2,000 long-lived particles around the planet.
     Node& cloud = engine->world.CreateNode("Particles");
     auto& particles = cloud.AddComponent<ParticleSystem>();
-    particles.main.playOnAwake = false;
-    particles.main.startLifetime = 1e6f;
-    particles.main.startSpeed = 0.0f;
-    particles.main.startSize = 0.4f;
-    particles.main.maxParticles = 2000;
-    particles.shape.shapeType = ParticleSystem::ShapeType::Sphere;
-    particles.shape.radius = 11.0f;
-    particles.material = FindNode("Fire")->GetComponent<ParticleSystem>()->material;
+    particles.settings.main.playOnAwake = false;
+    particles.settings.main.startLifetime = 1e6f;
+    particles.settings.main.startSpeed = 0.0f;
+    particles.settings.main.startSize = 0.4f;
+    particles.settings.main.maxParticles = 2000;
+    particles.settings.shape.shapeType = ParticleSystem::ShapeType::Sphere;
+    particles.settings.shape.radius = 11.0f;
+    particles.settings.material = FindNode("Fire")->GetComponent<ParticleSystem>()->settings.material;
     particles.Emit(2000);
     // 20 beams from points around the planet to its surface.
-    const auto beamMaterial = FindNode("LaserCore")->GetComponent<LineRenderer>()->material;
+    const auto beamMaterial = FindNode("LaserCore")->GetComponent<LineRenderer>()->settings.material;
     for (int i = 0; i < 20; ++i) {
         Node& beam = engine->world.CreateNode("Beam" + std::to_string(i));
         auto& line = beam.AddComponent<LineRenderer>();
-        line.material = beamMaterial;
-        line.startWidth = 0.4f;
-        line.endWidth = 0.3f;
+        line.settings.material = beamMaterial;
+        line.settings.startWidth = 0.4f;
+        line.settings.endWidth = 0.3f;
         const Vec3 direction = Random::OnUnitSphere();
         const Vec3 points[] = {direction * 30.0f, direction * 8.0f};
         line.SetPositions(points);

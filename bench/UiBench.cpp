@@ -21,7 +21,7 @@ Node& Child(Node& parent, const char* name, Vec2 anchorMin, Vec2 anchorMax, Vec2
     auto& rect = node.AddComponent<UIRect>();
     rect.SetAnchors(anchorMin, anchorMax);
     rect.SetAnchoredPosition(position);
-    rect.sizeDelta = size;
+    rect.settings.sizeDelta = size;
     return node;
 }
 
@@ -35,16 +35,18 @@ void BM_UiLayoutHitTest500(benchmark::State& state) {
     Node& view = Child(canvas, "containPlanet", {0, 0}, {1, 0}, {0, 300}, {0, 200});
     view.AddComponent<Image>();
     Node& content = Child(view, "Content", {0, 0}, {0, 1}, {0, 0}, {180 * 100, 0});
-    content.GetComponent<UIRect>()->pivot = {0, 0.5f};
-    view.AddComponent<ScrollRect>().content = content.GetComponent<UIRect>();
+    content.GetComponent<UIRect>()->settings.pivot = {0, 0.5f};
+    view.AddComponent<ScrollRect>().settings.content = content.GetComponent<UIRect>();
     for (int i = 0; i < 100; ++i) {
         Node& entry = Child(content, "bt_planetPrefab", {0, 0.5f}, {0, 0.5f},
                             {90.0f + 180.0f * static_cast<float>(i), 0}, {170, 190});
-        entry.AddComponent<Image>().type = ImageType::Rounded;
+        entry.AddComponent<Image>().settings.type = ImageType::Rounded;
         entry.AddComponent<Button>();
         Child(entry, "img_planet", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 20}, {120, 120}).AddComponent<Image>();
-        Child(entry, "txt_name", {0, 0}, {1, 0}, {0, 20}, {0, 40}).AddComponent<Text>().text = "Planet";
-        Child(entry, "active", {0, 0}, {1, 1}, {0, 0}, {0, 0}).AddComponent<Image>().raycastTarget = false;
+        Child(entry, "txt_name", {0, 0}, {1, 0}, {0, 20}, {0, 40}).AddComponent<Text>().settings.text =
+            "Planet";
+        Child(entry, "active", {0, 0}, {1, 1}, {0, 0}, {0, 0}).AddComponent<Image>().settings.raycastTarget =
+            false;
         Child(entry, "go_ads", {1, 1}, {1, 1}, {-20, -20}, {40, 40}).AddComponent<Image>();
     }
     EventSystem& events = EventSystem::Get();

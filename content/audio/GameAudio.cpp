@@ -75,13 +75,13 @@ void RegisterGameAudio(ResourceRegistry& registry) {
         registry.RegisterTemplate(std::string(recipe.sound.path), [recipe, group](Template& tmpl) {
             auto& source = tmpl.Root().AddComponent<AudioSource>();
             // Made once, then read back from the data folder on later runs.
-            source.clip = std::make_shared<AudioClip>(
+            source.settings.clip = std::make_shared<AudioClip>(
                 tmpl.Name(), recipe.sampleRate, recipe.channels,
                 sound::BakedOrMade(tmpl.Name(), recipe.sampleRate, recipe.channels, recipe.make));
-            source.loop = recipe.sound.loop;
-            source.playOnAwake = recipe.sound.playOnAwake;
-            source.volume = recipe.volume;
-            source.outputAudioMixerGroup = group;
+            source.settings.loop = recipe.sound.loop;
+            source.settings.playOnAwake = recipe.sound.playOnAwake;
+            source.settings.volume = recipe.volume;
+            source.settings.outputAudioMixerGroup = group;
         });
     }
 }

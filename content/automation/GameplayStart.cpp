@@ -8,6 +8,7 @@
 #include "game/core/GameMgr.h"
 #include "game/planet/PlanetMgr.h"
 #include "game/ui/PopupMgr.h"
+#include "game/ui/UIGameplay.h"
 
 namespace wb {
 
@@ -27,7 +28,12 @@ void GameplayStart::Start() {
     if (game != nullptr && game->popupMgr) {
         ResourceRegistry& resources = Engine::Get().resources;
         if (resources.HasTemplate(game->popupMgr->uiPrefabs.at(PopupName::UIGameplay).uiResoucePath)) {
-            game->popupMgr->ShowPopup(PopupName::UIGameplay, CanvasType::CanvasMainHome);
+            Node* screen = game->popupMgr->ShowPopup(PopupName::UIGameplay, CanvasType::CanvasMainHome);
+            // The screen starts with no weapon: pick the asked one through its list, as a player would.
+            UIGameplay* gameplay = screen != nullptr ? screen->GetComponent<UIGameplay>() : nullptr;
+            if (weapon && gameplay != nullptr) {
+                gameplay->OnClickWeapon(static_cast<int>(*weapon) - 1);
+            }
         }
         if (resources.HasTemplate(game->popupMgr->uiPrefabs.at(PopupName::UIHome).uiResoucePath)) {
             game->popupMgr->HidePopUp(PopupName::UIHome);

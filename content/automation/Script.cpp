@@ -230,7 +230,7 @@ void Collect(Node& node, std::string_view ancestor, std::string_view name, int s
         return;
     }
     if (const Canvas* canvas = node.GetComponent<Canvas>()) {
-        sortOrder = canvas->sortOrder;
+        sortOrder = canvas->settings.sortOrder;
     }
     ++drawIndex;
     if (node.name == name && node.GetComponent<UIRect>() != nullptr &&

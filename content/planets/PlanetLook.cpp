@@ -61,7 +61,7 @@ Node& AddSkin(Node& parent, std::string name, std::vector<uint8_t> pixels, float
     auto& paintable = node.AddComponent<PaintableTextureComponent>(std::make_shared<PaintableTexture>(
         PaintableTexture::UvSphere(kSkinWidth, kSkinHeight, radius, std::move(pixels))));
     auto& painted = node.AddComponent<PaintedSurface>();
-    painted.paintable = &paintable;
+    painted.settings.paintable = &paintable;
     auto material = std::make_shared<Material>(shaders::kPlanetSkin);
     material->SetMainTexture(painted.Texture());
     material->SetFloat("_Cutoff", 0.5f);
@@ -126,10 +126,10 @@ std::vector<MaterialPtr> MakeSkyMaterials() {
 }
 
 void StyleBrushes(SphereBrushComponent& sphere, DecalBrushComponent& decal) {
-    sphere.brush.settings.blendMode = PaintBlendMode::EraseScorched;
-    sphere.brush.settings.color = Color(0.2f, 0.13f, 0.09f, 1.0f);
-    decal.brush.settings.blendMode = PaintBlendMode::EraseScorched;
-    decal.brush.settings.color = Color(0.2f, 0.13f, 0.09f, 1.0f);
+    sphere.settings.blendMode = PaintBlendMode::EraseScorched;
+    sphere.settings.color = Color(0.2f, 0.13f, 0.09f, 1.0f);
+    decal.settings.blendMode = PaintBlendMode::EraseScorched;
+    decal.settings.color = Color(0.2f, 0.13f, 0.09f, 1.0f);
 }
 
 void AddFakeCore(Node& core) {

@@ -33,14 +33,14 @@ void SandboxController::Start() {
 
 void SandboxController::PlaceCamera() {
     Node& node = GetNode();
-    const Quat rotation = Euler(pitchDegrees, yawDegrees, 0.0f);
+    const Quat rotation = Euler(settings.pitchDegrees, settings.yawDegrees, 0.0f);
     node.SetRotation(rotation);
-    node.SetPosition(-(rotation * kForward) * distance);
+    node.SetPosition(-(rotation * kForward) * settings.distance);
 }
 
 void SandboxController::Update() {
     Camera* camera = GetNode().GetComponent<Camera>();
-    SandboxPlanet* body = ComponentOn<SandboxPlanet>(planet);
+    SandboxPlanet* body = ComponentOn<SandboxPlanet>(settings.planet);
     if (camera == nullptr || body == nullptr) {
         return;
     }
@@ -75,8 +75,9 @@ void SandboxController::Update() {
             if (!dragging_) {
                 dragging_ = true;
             }
-            yawDegrees += delta.x * kDegreesPerPixel;
-            pitchDegrees = glm::clamp(pitchDegrees - delta.y * kDegreesPerPixel, -80.0f, 80.0f);
+            settings.yawDegrees += delta.x * kDegreesPerPixel;
+            settings.pitchDegrees =
+                glm::clamp(settings.pitchDegrees - delta.y * kDegreesPerPixel, -80.0f, 80.0f);
             pressPosition_ = input.MousePosition();
             PlaceCamera();
         }
@@ -84,17 +85,17 @@ void SandboxController::Update() {
     if (input.GetMouseButtonUp(0) && !dragging_) {
         const Ray ray = camera->ScreenPointToRay(input.MousePosition());
         if (const auto hit = body->Raycast(ray, 200.0f)) {
-            body->Crater(hit->point, craterRadius);
-            for (const NodeRef* ref : {&fire, &smoke}) {
+            body->Crater(hit->point, settings.craterRadius);
+            for (const NodeRef* ref : {&settings.fire, &settings.smoke}) {
                 if (Node* effect = ref->Get()) {
                     effect->SetPosition(hit->point + hit->normal * 0.3f);
                     effect->SetRotation(LookRotation(hit->normal));
                     if (auto* particles = effect->GetComponent<ParticleSystem>()) {
-                        particles->Emit(ref == &fire ? 120 : 50);
+                        particles->Emit(ref == &settings.fire ? 120 : 50);
                     }
                 }
             }
-            if (Node* emitter = debris.Get()) {
+            if (Node* emitter = settings.debris.Get()) {
                 emitter->SetPosition(hit->point + hit->normal * 0.2f);
                 emitter->SetRotation(LookRotation(hit->normal));
                 if (auto* spawner = emitter->GetComponent<MySpawnParticle>()) {
@@ -116,9 +117,9 @@ Vec3 SandboxController::Muzzle(const Camera& camera) const {
 }
 
 void SandboxController::UpdateLaser(Camera& camera, SandboxPlanet& body) {
-    auto* core = ComponentOn<LineRenderer>(beamCore);
-    auto* glow = ComponentOn<LineRenderer>(beamGlow);
-    auto* sparkSystem = ComponentOn<ParticleSystem>(sparks);
+    auto* core = ComponentOn<LineRenderer>(settings.beamCore);
+    auto* glow = ComponentOn<LineRenderer>(settings.beamGlow);
+    auto* sparkSystem = ComponentOn<ParticleSystem>(settings.sparks);
     const bool firing = Input().GetKey(Key::Space);
     const Vec3 muzzle = Muzzle(camera);
     std::optional<PlanetHit> hit;
@@ -158,29 +159,29 @@ void SandboxController::UpdateLaser(Camera& camera, SandboxPlanet& body) {
             sparkSystem->Play();
         }
     }
-    if (++burnFrame_ % std::max(burnEveryFrames, 1) == 0) {
-        body.Burn(hit->point, burnRadius);
+    if (++burnFrame_ % std::max(settings.burnEveryFrames, 1) == 0) {
+        body.Burn(hit->point, settings.burnRadius);
     }
 }
 
 void SandboxController::ThrowRock(Camera& camera, SandboxPlanet& body) {
-    if (!rockPrefab) {
+    if (!settings.rockPrefab) {
         return;
     }
     const Ray pointer = camera.ScreenPointToRay(Input().MousePosition());
     const Vec3 muzzle = Muzzle(camera);
     const auto target = body.Raycast(pointer, 200.0f);
-    const Vec3 aim = target ? target->point : pointer.GetPoint(distance);
-    Node& rock = Instantiate(*rockPrefab, muzzle, kIdentity);
+    const Vec3 aim = target ? target->point : pointer.GetPoint(settings.distance);
+    Node& rock = Instantiate(*settings.rockPrefab, muzzle, kIdentity);
     if (auto* pull = rock.GetComponent<SandboxRock>()) {
-        pull->planet = body.GetNode().Ref();
+        pull->settings.planet = body.GetNode().Ref();
     }
     if (auto* rb = rock.GetComponent<Rigidbody>()) {
-        rb->velocity = SafeNormalize(aim - muzzle) * throwSpeed;
+        rb->velocity = SafeNormalize(aim - muzzle) * settings.throwSpeed;
     }
     rocks_.push_back(rock.Ref());
     std::erase_if(rocks_, [](const NodeRef& r) { return !r; });
-    while (static_cast<int>(rocks_.size()) > std::max(maxRocks, 1)) {
+    while (static_cast<int>(rocks_.size()) > std::max(settings.maxRocks, 1)) {
         if (Node* oldest = rocks_.front().Get()) {
             Destroy(*oldest);
         }

@@ -23,29 +23,34 @@ class SandboxPlanet;
 /// profile, F11 for full screen, Escape to quit.
 class SandboxController : public Cloneable<SandboxController, Behaviour> {
   public:
-    float distance = 41.0f;
-    float yawDegrees = 0.0f;
-    float pitchDegrees = 10.0f;
-    float craterRadius = 1.1f;
-    float burnRadius = 0.45f;
-    /// The beam burns every this many frames.
-    int burnEveryFrames = 6;
+    struct Settings {
+        float distance = 41.0f;
+        float yawDegrees = 0.0f;
+        float pitchDegrees = 10.0f;
+        float craterRadius = 1.1f;
+        float burnRadius = 0.45f;
+        /// The beam burns every this many frames.
+        int burnEveryFrames = 6;
+
+        NodeRef planet;
+        NodeRef beamCore;
+        NodeRef beamGlow;
+        NodeRef sparks;
+        NodeRef fire;
+        NodeRef smoke;
+        /// Throws burning debris out of a fresh crater (pooled drifting particles with trails).
+        NodeRef debris;
+        /// Thrown from the muzzle toward the pointer; the oldest goes when there are more than maxRocks.
+        TemplatePtr rockPrefab;
+        float throwSpeed = 30.0f;
+        int maxRocks = 12;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
 
     SandboxController() = default;
-    SandboxController(const SandboxController& other) = default;
-
-    NodeRef planet;
-    NodeRef beamCore;
-    NodeRef beamGlow;
-    NodeRef sparks;
-    NodeRef fire;
-    NodeRef smoke;
-    /// Throws burning debris out of a fresh crater (pooled drifting particles with trails).
-    NodeRef debris;
-    /// Thrown from the muzzle toward the pointer; the oldest goes when there are more than maxRocks.
-    TemplatePtr rockPrefab;
-    float throwSpeed = 30.0f;
-    int maxRocks = 12;
+    /// The copy starts with no drag or burn under way, and throws no rocks of the original's.
+    SandboxController(const SandboxController& other) : Cloneable(other), settings(other.settings) {}
 
     void Start() override;
     void Update() override;

@@ -31,38 +31,38 @@ void SandboxPlanet::Awake() {
     hullMaterial_ = std::make_shared<Material>(shaders::kPlanetHull);
     hullMaterial_->SetColor("_Color", Color(0.30f, 0.24f, 0.20f, 1.0f));
     hullMaterial_->SetColor("_EmissionColor", Color(3.2f, 1.1f, 0.25f, 1.0f));
-    hullMaterial_->SetFloat("_Radius", radius);
+    hullMaterial_->SetFloat("_Radius", settings.radius);
     hullMaterial_->SetFloat("_MoltenDepth", 1.0f);
 
     // The voxel body: generated on wake, re-meshed in the flush, drawn by region meshes.
     Node& body = node.CreateChild("Hull");
     body.SetActive(false);  // components wake when added to an active node: configure them first
     auto& volume = body.AddComponent<VoxelVolumeComponent>();
-    volume.volumeSettings.depth = voxelDepth;
-    volume.generatorSettings.radius = radius;
-    volume.generatorSettings.reliefAmplitude = kRelief;
-    volume.generatorSettings.seed = 7;
-    volume.generateOnAwake = true;
+    volume.settings.volume.depth = settings.voxelDepth;
+    volume.settings.generator.radius = settings.radius;
+    volume.settings.generator.reliefAmplitude = kRelief;
+    volume.settings.generator.seed = 7;
+    volume.settings.generateOnAwake = true;
     auto& hull = body.AddComponent<MarchingCubesHullComponent>();
-    hull.volume = &volume;
-    hull.SetMaterial(hullMaterial_);
-    body.AddComponent<HullRenderer>().hull = &hull;
+    hull.settings.volume = &volume;
+    hull.settings.material = hullMaterial_;
+    body.AddComponent<HullRenderer>().settings.hull = &hull;
     body.layer = kLayer;
     body.AddComponent<VoxelFieldCollider>();  // physics asks the volume itself: craters count at once
     body.SetActive(true);
     body_ = &volume;
 
     // The painted skin over it.
-    const float skinRadius = radius + kSkinLift;
-    const int skinHeight = skinWidth / 2;
-    const auto earth = MakeEarthSkin(skinWidth, skinHeight, 7);
+    const float skinRadius = settings.radius + kSkinLift;
+    const int skinHeight = settings.skinWidth / 2;
+    const auto earth = MakeEarthSkin(settings.skinWidth, skinHeight, 7);
     const auto pixels = earth->GetPixels32();
     Node& surface = node.CreateChild("Surface");
     auto& paintable = surface.AddComponent<PaintableTextureComponent>(
         std::make_shared<PaintableTexture>(PaintableTexture::UvSphere(
-            skinWidth, skinHeight, skinRadius, std::vector<uint8_t>(pixels.begin(), pixels.end()))));
+            settings.skinWidth, skinHeight, skinRadius, std::vector<uint8_t>(pixels.begin(), pixels.end()))));
     auto& painted = surface.AddComponent<PaintedSurface>();
-    painted.paintable = &paintable;
+    painted.settings.paintable = &paintable;
     skin_ = &paintable;
 
     skinMaterial_ = std::make_shared<Material>(shaders::kPlanetSkin);
@@ -100,7 +100,8 @@ float SandboxPlanet::BodyValueAt(Vec3 worldPoint) const {
 }
 
 void SandboxPlanet::Crater(Vec3 point, float craterRadius) {
-    body_->ModifySphere(point, kIdentity, craterRadius, craterDepth, kCarveValue, VoxelModifyMode::Set);
+    body_->ModifySphere(point, kIdentity, craterRadius, settings.craterDepth, kCarveValue,
+                        VoxelModifyMode::Set);
     // The hole matches the crater's mouth; the scorch reaches well beyond it.
     brush_.settings.radius = craterRadius * 1.8f;
     brush_.settings.scorchWidth = 1.0f - 0.95f / 1.8f;
@@ -108,7 +109,8 @@ void SandboxPlanet::Crater(Vec3 point, float craterRadius) {
 }
 
 void SandboxPlanet::Burn(Vec3 point, float burnRadius) {
-    body_->ModifySphere(point, kIdentity, burnRadius, burnDepth, kCarveValue, VoxelModifyMode::Subtractive);
+    body_->ModifySphere(point, kIdentity, burnRadius, settings.burnDepth, kCarveValue,
+                        VoxelModifyMode::Subtractive);
     brush_.settings.radius = burnRadius * 1.8f;
     brush_.settings.scorchWidth = 1.0f - 0.9f / 1.8f;
     brush_.Paint(PaintableTextureComponent::ActiveTargets(), point);

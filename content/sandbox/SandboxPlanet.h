@@ -29,23 +29,22 @@ class SandboxPlanet : public Cloneable<SandboxPlanet, Behaviour> {
     /// The layer of the body's collider: ray casts and thrown rocks meet it there.
     static constexpr int kLayer = 8;
 
-    float radius = 8.0f;
-    /// Depth of the voxel tree at which craters (coarser) and laser burns (finer) are carved.
-    int craterDepth = 6;
-    int burnDepth = 8;
-    /// Voxels a side of the body: 2^voxelDepth (8 is the game's 256).
-    int voxelDepth = 8;
-    /// Skin texels around the equator (half as many from pole to pole).
-    int skinWidth = 1024;
+    struct Settings {
+        float radius = 8.0f;
+        /// Depth of the voxel tree at which craters (coarser) and laser burns (finer) are carved.
+        int craterDepth = 6;
+        int burnDepth = 8;
+        /// Voxels a side of the body: 2^voxelDepth (8 is the game's 256).
+        int voxelDepth = 8;
+        /// Skin texels around the equator (half as many from pole to pole).
+        int skinWidth = 1024;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
 
     SandboxPlanet() = default;
-    SandboxPlanet(const SandboxPlanet& other)
-        : Cloneable(other),
-          radius(other.radius),
-          craterDepth(other.craterDepth),
-          burnDepth(other.burnDepth),
-          voxelDepth(other.voxelDepth),
-          skinWidth(other.skinWidth) {}
+    /// The copy builds its own body and skin when it wakes.
+    SandboxPlanet(const SandboxPlanet& other) : Cloneable(other), settings(other.settings) {}
 
     void Awake() override;
 

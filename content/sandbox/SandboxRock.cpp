@@ -5,13 +5,13 @@
 namespace wb::sandbox {
 
 void SandboxRock::Update() {
-    Node* centre = planet.Get();
+    Node* centre = settings.planet.Get();
     Rigidbody* body = GetNode().GetComponent<Rigidbody>();
     if (centre == nullptr || body == nullptr) {
         return;
     }
     const Vec3 toCentre = SafeNormalize(centre->Position() - body->Position());
-    body->AddForce(toCentre * pull, ForceMode::Acceleration);
+    body->AddForce(toCentre * settings.pull, ForceMode::Acceleration);
 }
 
 }  // namespace wb::sandbox

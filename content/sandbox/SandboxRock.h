@@ -9,9 +9,13 @@ namespace wb::sandbox {
 /// craters and comes to rest, so that the debug view has sweeps and contacts to show.
 class SandboxRock : public Cloneable<SandboxRock, Behaviour> {
   public:
-    /// Units per second squared toward the planet.
-    float pull = 12.0f;
-    NodeRef planet;
+    struct Settings {
+        /// Units per second squared toward the planet.
+        float pull = 12.0f;
+        NodeRef planet;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
 
     SandboxRock() = default;
     SandboxRock(const SandboxRock& other) = default;

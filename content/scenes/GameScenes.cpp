@@ -6,6 +6,8 @@
 #include "content/scenes/GameLayers.h"
 #include "content/scenes/HomeScene.h"
 #include "content/scenes/LoadingScreen.h"
+#include "content/ui/GameScreens.h"
+#include "content/ui/SpriteHolderFill.h"
 #include "content/ui/UiKit.h"
 #include "content/weapons/ProjectileWeapons.h"
 #include "engine/Engine.h"
@@ -34,8 +36,8 @@ void BuildLoadingScene(World& world) {
     Node& cameraNode = world.CreateNode("Main Camera");
     cameraNode.tag = "MainCamera";
     auto& camera = cameraNode.AddComponent<Camera>();
-    camera.clearFlags = CameraClearFlags::SolidColor;
-    camera.backgroundColor = ui::kNavy;
+    camera.settings.clearFlags = CameraClearFlags::SolidColor;
+    camera.settings.backgroundColor = ui::kNavy;
 
     Node& canvasNode = world.CreateNode("CanvasLoading");
     canvasNode.AddComponent<Canvas>();
@@ -44,7 +46,7 @@ void BuildLoadingScene(World& world) {
     auto& screen = canvasNode.AddComponent<LoadingScreen>();
     screen.loading = &loading;
     screen.fill = fill.GetComponent<UIRect>();
-    screen.fullWidth = fill.GetComponent<UIRect>()->sizeDelta.x;
+    screen.fullWidth = fill.GetComponent<UIRect>()->settings.sizeDelta.x;
     fill.GetComponent<UIRect>()->SetWidth(0.0f);
     if (Node* glow = TransformUltil::FindTransformRecursive(&panel, "img_glow")) {
         screen.glow = glow->GetComponent<UIRect>();
@@ -54,8 +56,10 @@ void BuildLoadingScene(World& world) {
 /// The three holders: sprites and materials are filled by the content that authors them; the masks
 /// are the physics layers of the planet body and of shields.
 void RegisterHolders(ResourceRegistry& resources) {
-    resources.RegisterTemplate("Manager/SpriteMgrPrefab",
-                               [](Template& t) { t.Root().AddComponent<SpriteMgr>(); });
+    resources.RegisterTemplate("Manager/SpriteMgrPrefab", [](Template& t) {
+        t.Root().AddComponent<SpriteMgr>();
+        t.Root().AddComponent<SpriteHolderFill>();
+    });
     resources.RegisterTemplate("Manager/MaterialPrefab", [](Template& t) {
         auto& materials = t.Root().AddComponent<MaterialMgr>();
         materials.mat_surface_planet = planets::MakeHullMaterials();
@@ -72,21 +76,21 @@ void RegisterHolders(ResourceRegistry& resources) {
 
 Node& AddLoadingPanel(Node& parent) {
     auto& backdrop = ui::Stretch(parent, "img_backdrop").AddComponent<Image>();
-    backdrop.sprite = Starfield();
-    backdrop.raycastTarget = true;  // the loading screen takes every press while it shows
+    backdrop.settings.sprite = Starfield();
+    backdrop.settings.raycastTarget = true;  // the loading screen takes every press while it shows
 
     Node& glow =
         ui::Rect(parent, "img_glow", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 260}, {1500, 1500});
     auto& glowImage = glow.AddComponent<Image>();
-    glowImage.sprite = ui::GlowSprite();
-    glowImage.color = Color(1.0f, 0.45f, 0.12f, 0.55f);
-    glowImage.raycastTarget = false;
+    glowImage.settings.sprite = ui::GlowSprite();
+    glowImage.settings.color = Color(1.0f, 0.45f, 0.12f, 0.55f);
+    glowImage.settings.raycastTarget = false;
     auto& ball =
         ui::Rect(parent, "img_planet", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 260}, {560, 560})
             .AddComponent<Image>();
-    ball.sprite = ui::BallSprite();
-    ball.color = Color(0.95f, 0.55f, 0.3f, 1.0f);
-    ball.raycastTarget = false;
+    ball.settings.sprite = ui::BallSprite();
+    ball.settings.color = Color(0.95f, 0.55f, 0.3f, 1.0f);
+    ball.settings.raycastTarget = false;
 
     ui::Label(ui::Rect(parent, "txt_title", {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, -220}, {-100, 220}),
               "WORLDBREAKER", 170, TextAnchor::MiddleCenter, ui::kText);
@@ -107,6 +111,7 @@ Node& AddLoadingPanel(Node& parent) {
 void RegisterGame(Engine& engine) {
     RegisterHolders(engine.resources);
     RegisterGameAudio(engine.resources);
+    ui::RegisterGameScreens(engine.resources);
     RegisterProjectileWeapons(engine.resources);
     RegisterBaseExplosion(engine.resources);
     engine.world.RegisterScene(std::string(kLoadingSceneName), BuildLoadingScene);

@@ -43,16 +43,16 @@ void AddBody(Node& planet, const PlanetMgr& manager, const HomePlanetSettings& s
     // Centred under the centre slot's skin, which stands a little off the origin.
     world.localPosition = manager.posCenter;
     auto& volume = world.AddComponent<VoxelVolumeComponent>();
-    volume.volumeSettings.depth = settings.voxelDepth;
-    volume.generatorSettings.radius = planets::kBodyRadius;
-    volume.generatorSettings.reliefAmplitude = kRelief;
-    volume.generatorSettings.seed = kBodySeed;
-    world.AddComponent<VoxelFieldCollider>().volume = &volume;
+    volume.settings.volume.depth = settings.voxelDepth;
+    volume.settings.generator.radius = planets::kBodyRadius;
+    volume.settings.generator.reliefAmplitude = kRelief;
+    volume.settings.generator.seed = kBodySeed;
+    world.AddComponent<VoxelFieldCollider>().settings.volume = &volume;
 
     Node& hullNode = world.CreateChild("HullGenerator_Marching");
     auto& hull = hullNode.AddComponent<MarchingCubesHullComponent>();
-    hull.volume = &volume;
-    hullNode.AddComponent<HullRenderer>().hull = &hull;
+    hull.settings.volume = &volume;
+    hullNode.AddComponent<HullRenderer>().settings.hull = &hull;
 
     planets::AddFakeCore(planet.CreateChild("go_fake_core"));
 }
@@ -65,12 +65,12 @@ Node& AddLaser(World& world) {
 
     const auto addLine = [&beam, &laser](const char* name, float width, Color start, Color end) {
         auto& line = beam.CreateChild(name).AddComponent<LineRenderer>();
-        line.material = Additive(Color(0.5f));
-        line.useWorldSpace = false;
-        line.startWidth = width;
-        line.endWidth = width * 0.8f;
-        line.startColor = start;
-        line.endColor = end;
+        line.settings.material = Additive(Color(0.5f));
+        line.settings.useWorldSpace = false;
+        line.settings.startWidth = width;
+        line.settings.endWidth = width * 0.8f;
+        line.settings.startColor = start;
+        line.settings.endColor = end;
         line.SetPositionCount(2);
         line.SetPosition(0, Vec3(0.0f));
         line.SetPosition(1, Vec3(0.0f, 0.0f, 1.0f));
@@ -83,18 +83,18 @@ Node& AddLaser(World& world) {
     // The beam runs along +z; the sparks spray back out of the burn toward the camera.
     end.localRotation = Euler(180.0f, 0.0f, 0.0f);
     auto& sparks = end.AddComponent<ParticleSystem>();
-    sparks.main.startLifetime = 0.35f;
-    sparks.main.startSpeed = 6.0f;
-    sparks.main.startSize = 0.3f;
-    sparks.main.startColor = Color(1.0f, 0.8f, 0.4f, 1.0f);
-    sparks.main.maxParticles = 200;
-    sparks.emission.rateOverTime = 120.0f;
-    sparks.shape.shapeType = ParticleSystem::ShapeType::Cone;
-    sparks.shape.angle = 50.0f;
-    sparks.shape.radius = 0.2f;
-    sparks.overLifetime.endColor = Color(1.0f, 0.3f, 0.05f, 0.0f);
-    sparks.overLifetime.endSize = 0.3f;
-    sparks.material = Additive(Color(0.8f, 0.6f, 0.4f, 0.8f));
+    sparks.settings.main.startLifetime = 0.35f;
+    sparks.settings.main.startSpeed = 6.0f;
+    sparks.settings.main.startSize = 0.3f;
+    sparks.settings.main.startColor = Color(1.0f, 0.8f, 0.4f, 1.0f);
+    sparks.settings.main.maxParticles = 200;
+    sparks.settings.emission.rateOverTime = 120.0f;
+    sparks.settings.shape.shapeType = ParticleSystem::ShapeType::Cone;
+    sparks.settings.shape.angle = 50.0f;
+    sparks.settings.shape.radius = 0.2f;
+    sparks.settings.overLifetime.endColor = Color(1.0f, 0.3f, 0.05f, 0.0f);
+    sparks.settings.overLifetime.endSize = 0.3f;
+    sparks.settings.material = Additive(Color(0.8f, 0.6f, 0.4f, 0.8f));
     laser.endLaser = end.Ref();
 
     // Shown only while the laser is held on something.
@@ -110,9 +110,9 @@ Camera& AddCameraRig(World& world, PlanetMgr& manager) {
     cameraNode.tag = "MainCamera";
     cameraNode.localPosition = Vec3(0.0f, -2.5f, -40.9f);
     auto& camera = cameraNode.AddComponent<Camera>();
-    camera.fieldOfView = 50.0f;
-    camera.nearClipPlane = 0.5f;
-    camera.farClipPlane = 500.0f;
+    camera.settings.fieldOfView = 50.0f;
+    camera.settings.nearClipPlane = 0.5f;
+    camera.settings.farClipPlane = 500.0f;
     cameraNode.CreateChild("PointSpawnWeapon").localPosition = kLaunchPoint;
     manager.trContainCam = rig.Ref();
     manager.maincam = &camera;

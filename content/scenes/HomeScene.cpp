@@ -45,17 +45,17 @@ void BuildHomeScene(World& world, const HomePlanetSettings& planet) {
     Node& sun = world.CreateNode("Directional Light");
     sun.SetRotation(LookRotation(glm::normalize(Vec3(0.55f, -0.35f, 0.75f))));
     Light& light = sun.AddComponent<Light>();
-    light.color = Color(1.0f, 0.95f, 0.88f, 1.0f);
-    light.intensity = 1.35f;
+    light.settings.color = Color(1.0f, 0.95f, 0.88f, 1.0f);
+    light.settings.intensity = 1.35f;
 
     for (const CanvasLayer& layer : kCanvases) {
-        world.CreateNode(layer.name).AddComponent<Canvas>().sortOrder = layer.sortOrder;
+        world.CreateNode(layer.name).AddComponent<Canvas>().settings.sortOrder = layer.sortOrder;
     }
 
     // The start-up panel: the game manager switches it on; it covers the first frames of Home with the
     // loading screen's look and then puts itself away.
     Node& loadingCanvas = world.CreateNode("CanvasLoading");
-    loadingCanvas.AddComponent<Canvas>().sortOrder = 100;
+    loadingCanvas.AddComponent<Canvas>().settings.sortOrder = 100;
     Node& firstLoading = ui::Stretch(loadingCanvas, "firstLoading");
     Node& fill = AddLoadingPanel(firstLoading);
     (void)fill;

@@ -1,8 +1,11 @@
 #include "content/ui/UiKit.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include "engine/scene/Node.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/UIRect.h"
 
 namespace wb::ui {
@@ -12,9 +15,9 @@ Node& Rect(Node& parent, std::string name, Vec2 anchorMin, Vec2 anchorMax, Vec2 
     Node& node = parent.CreateChild(std::move(name));
     auto& rect = node.AddComponent<UIRect>();
     rect.SetAnchors(anchorMin, anchorMax);
-    rect.pivot = pivot;
+    rect.settings.pivot = pivot;
     rect.SetAnchoredPosition(position);
-    rect.sizeDelta = size;
+    rect.settings.sizeDelta = size;
     return node;
 }
 
@@ -24,19 +27,46 @@ Node& Stretch(Node& parent, std::string name) {
 
 Image& Panel(Node& node, Color color, float radius) {
     auto& image = node.AddComponent<Image>();
-    image.color = color;
-    image.type = radius > 0.0f ? ImageType::Rounded : ImageType::Simple;
-    image.cornerRadius = radius;
+    image.settings.color = color;
+    image.settings.type = radius > 0.0f ? ImageType::Rounded : ImageType::Simple;
+    image.settings.cornerRadius = radius;
     return image;
 }
 
 Text& Label(Node& node, std::string text, float size, TextAnchor alignment, Color color) {
     auto& label = node.AddComponent<Text>();
-    label.text = std::move(text);
-    label.fontSize = size;
-    label.alignment = alignment;
-    label.color = color;
+    label.settings.text = std::move(text);
+    label.settings.fontSize = size;
+    label.settings.alignment = alignment;
+    label.settings.color = color;
     return label;
+}
+
+Text& BoldLabel(Node& node, std::string text, float size, TextAnchor alignment, Color color) {
+    static const std::shared_ptr<Font> bold = [] {
+        const std::string& regular = Font::DefaultPath();
+        const size_t dot = regular.rfind(".ttf");
+        if (dot == std::string::npos || regular.find("DejaVuSans") == std::string::npos) {
+            return std::shared_ptr<Font>();
+        }
+        std::string path = regular.substr(0, dot) + "-Bold.ttf";
+        return std::filesystem::exists(path) ? Font::Load(path) : std::shared_ptr<Font>();
+    }();
+    Text& label = Label(node, std::move(text), size, alignment, color);
+    label.settings.font = bold;
+    return label;
+}
+
+Node& PillButton(Node& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size, Color color,
+                 std::string caption, float fontSize, Color textColor) {
+    Node& node = Rect(parent, std::move(name), anchor, anchor, anchor, position, size);
+    Panel(node, color, glm::min(size.x, size.y) * 0.5f);
+    node.AddComponent<Button>();
+    if (!caption.empty()) {
+        BoldLabel(Stretch(node, "txt_label"), std::move(caption), fontSize, TextAnchor::MiddleCenter,
+                  textColor);
+    }
+    return node;
 }
 
 namespace {
@@ -139,6 +169,29 @@ std::shared_ptr<Sprite> StarfieldSprite(uint32_t seed) {
         }
     }
     return SpriteOf("starfield", image);
+}
+
+std::shared_ptr<Sprite> FrameSprite() {
+    constexpr int kSize = 96;
+    constexpr float kRadius = 30.0f;
+    constexpr float kRim = 9.0f;
+    auto image = NewImage(kSize, kSize);
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const Vec2 p(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+            const Vec2 q = glm::abs(p - Vec2(kSize * 0.5f)) - Vec2(kSize * 0.5f - kRadius);
+            const float d =
+                glm::length(glm::max(q, Vec2(0.0f))) + glm::min(glm::max(q.x, q.y), 0.0f) - kRadius;
+            const float outer = glm::clamp(0.5f - d, 0.0f, 1.0f);
+            const float inner = glm::clamp(d + kRim + 0.5f, 0.0f, 1.0f);
+            uint8_t* px = &image->pixels[static_cast<size_t>((y * kSize + x) * 4)];
+            px[0] = px[1] = px[2] = 255;
+            px[3] = Byte(outer * inner);
+        }
+    }
+    auto sprite = SpriteOf("frame", image);
+    sprite->border = Vec4(kRadius + 4.0f);
+    return sprite;
 }
 
 std::shared_ptr<Sprite> BallSprite() {

@@ -80,25 +80,25 @@ Node& Rect(Node& parent, std::string name, Vec2 anchorMin, Vec2 anchorMax, Vec2 
     Node& node = parent.CreateChild(std::move(name));
     auto& rect = node.AddComponent<UIRect>();
     rect.SetAnchors(anchorMin, anchorMax);
-    rect.pivot = pivot;
+    rect.settings.pivot = pivot;
     rect.SetAnchoredPosition(position);
-    rect.sizeDelta = size;
+    rect.settings.sizeDelta = size;
     return node;
 }
 
 Image& Panel(Node& node, Color color, float radius) {
     auto& image = node.AddComponent<Image>();
-    image.color = color;
-    image.type = ImageType::Rounded;
-    image.cornerRadius = radius;
+    image.settings.color = color;
+    image.settings.type = ImageType::Rounded;
+    image.settings.cornerRadius = radius;
     return image;
 }
 
 Text& Label(Node& node, std::string text, float size, TextAnchor alignment = TextAnchor::MiddleCenter) {
     auto& label = node.AddComponent<Text>();
-    label.text = std::move(text);
-    label.fontSize = size;
-    label.alignment = alignment;
+    label.settings.text = std::move(text);
+    label.settings.fontSize = size;
+    label.settings.alignment = alignment;
     return label;
 }
 
@@ -188,13 +188,13 @@ void BuildScene(World& world) {
         "Rounded panels, nine-slice frames, crisp labels that wrap, a scroll list that glides, and a button "
         "with a sound.",
         64, TextAnchor::UpperLeft)
-        .color = {0.85f, 0.9f, 1.0f, 1};
+        .settings.color = {0.85f, 0.9f, 1.0f, 1};
 
     // Nine-slice frame with a caption.
     Node& frame = Rect(panel, "img_frame", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 330}, {900, 260});
     auto& frameImage = frame.AddComponent<Image>();
-    frameImage.sprite = FrameSprite();
-    frameImage.type = ImageType::Sliced;
+    frameImage.settings.sprite = FrameSprite();
+    frameImage.settings.type = ImageType::Sliced;
     Label(Rect(frame, "txt_frame", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -40}), "Nine-slice frame", 70);
 
     // The scroll list: 20 entries, each a rounded button with a planet image and a label.
@@ -202,7 +202,7 @@ void BuildScene(World& world) {
     Panel(list, {0.09f, 0.11f, 0.2f, 1}, 40);
     auto& scroll = list.AddComponent<ScrollRect>();
     Node& content = Rect(list, "Content", {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {20 * 300.0f + 20, 0});
-    scroll.content = content.GetComponent<UIRect>();
+    scroll.settings.content = content.GetComponent<UIRect>();
     const auto ball = BallSprite();
     for (int i = 0; i < 20; ++i) {
         Node& entry = Rect(content, "bt_entry_" + std::to_string(i), {0, 0.5f}, {0, 0.5f}, {0, 0.5f},
@@ -211,9 +211,9 @@ void BuildScene(World& world) {
         entry.AddComponent<Button>();
         auto& img = Rect(entry, "img_planet", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -30}, {200, 200})
                         .AddComponent<Image>();
-        img.sprite = ball;
-        img.color = Hue(static_cast<float>(i) / 20.0f);
-        img.raycastTarget = false;
+        img.settings.sprite = ball;
+        img.settings.color = Hue(static_cast<float>(i) / 20.0f);
+        img.settings.raycastTarget = false;
         Label(Rect(entry, "txt_name", {0, 0}, {1, 0}, {0.5f, 0}, {0, 30}, {-20, 100}),
               "Entry " + std::to_string(i + 1), 56);
     }
@@ -223,14 +223,14 @@ void BuildScene(World& world) {
     Panel(button, {0.95f, 0.55f, 0.2f, 1}, 90);
     button.AddComponent<Button>();
     Label(Rect(button, "txt_toggle", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "Show / Hide", 80)
-        .color = {0.1f, 0.08f, 0.05f, 1};
+        .settings.color = {0.1f, 0.08f, 0.05f, 1};
     Node& info = Rect(panel, "panel_info", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 600}, {800, 200});
     Panel(info, {0.2f, 0.65f, 0.45f, 1}, 50);
     Label(Rect(info, "txt_info", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, 0}), "Hello from the animator",
           64);
     auto& animator = info.AddComponent<Animator>();
     animator.AddState(PanelClip("Show", 0.0f, 1.0f, false)).AddState(PanelClip("Hide", 1.0f, 0.0f, true));
-    animator.updateMode = Animator::UpdateMode::UnscaledTime;
+    animator.settings.updateMode = Animator::UpdateMode::UnscaledTime;
     info.AddComponent<GalleryPanel>();
 
     // The tick: a short falling chirp with a fast decay.
@@ -239,7 +239,7 @@ void BuildScene(World& world) {
     auto samples = synth::ToneSweep(2400.0f, 900.0f, 0.06f, synth::Waveform::Triangle);
     synth::ApplyDecay(samples, 0.05f);
     synth::Normalize(samples, 0.6f);
-    tick.clip = synth::MakeClip("button_tick", std::move(samples));
+    tick.settings.clip = synth::MakeClip("button_tick", std::move(samples));
 }
 
 }  // namespace

@@ -8,11 +8,19 @@ namespace wb {
 /// origin out to a random point `radius` away, every `interval` seconds.
 class ArcFlicker : public Cloneable<ArcFlicker, Behaviour> {
   public:
-    float radius = 1.0f;
-    /// Share of the arc's length its kinks may stray sideways.
-    float jitter = 0.25f;
-    int points = 7;
-    float interval = 0.06f;
+    /// What it is authored with; a template copy takes these whole.
+    struct Settings {
+        float radius = 1.0f;
+        /// Share of the arc's length its kinks may stray sideways.
+        float jitter = 0.25f;
+        int points = 7;
+        float interval = 0.06f;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
+
+    ArcFlicker() = default;
+    ArcFlicker(const ArcFlicker& other) : Cloneable(other), settings(other.settings) {}
 
     void OnEnable() override;
     void Update() override;

@@ -63,8 +63,8 @@ float RockRadius(const Rock& rock, Vec3 direction) {
 void BuildRock(Template& tmpl, ResourceRegistry& resources, const Rock& rock) {
     Node& root = tmpl.Root();
     UseWeaponLayer(root, kLayerWeapon);
-    root.AddComponent<Rigidbody>().mass = 6.0f;
-    root.AddComponent<SphereCollider>().radius = rock.radius * 0.9f;
+    root.AddComponent<Rigidbody>().settings.mass = 6.0f;
+    root.AddComponent<SphereCollider>().settings.radius = rock.radius * 0.9f;
 
     auto& controller = root.AddComponent<AsteroidController>();
     controller.power = rock.power;
@@ -98,8 +98,8 @@ void BuildRock(Template& tmpl, ResourceRegistry& resources, const Rock& rock) {
     ParticleSystem& flames =
         Stream(tail, 22.0f, 0.45f, 0.5f, rock.radius * 0.8f, Color(1.0f, 0.7f, 0.3f, 0.5f),
                Color(0.7f, 0.12f, 0.03f, 0.0f), 2.2f, Additive(Color(0.5f, 0.45f, 0.4f, 0.6f)));
-    flames.shape.shapeType = ParticleSystem::ShapeType::Sphere;
-    flames.shape.radius = rock.radius * 0.8f;
+    flames.settings.shape.shapeType = ParticleSystem::ShapeType::Sphere;
+    flames.settings.shape.radius = rock.radius * 0.8f;
     AddTrail(tail, 0.6f, rock.radius * 0.9f, Color(1.0f, 0.7f, 0.3f, 0.6f), Color(0.8f, 0.15f, 0.05f, 0.0f));
     AddSound(root, resources, "Sounds/meteor_whoosh", 0.8f);
     // A rock that misses everything is gone long after it passed the planet.

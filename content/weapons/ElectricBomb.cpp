@@ -29,8 +29,8 @@ const Color kCharge{0.3f, 0.85f, 1.0f, 1.0f};
 void BuildElectricBomb(Template& tmpl, ResourceRegistry& resources) {
     Node& root = tmpl.Root();
     UseWeaponLayer(root, kLayerWeapon);
-    root.AddComponent<Rigidbody>().mass = 1.0f;
-    root.AddComponent<SphereCollider>().radius = kRadius + 0.05f;
+    root.AddComponent<Rigidbody>().settings.mass = 1.0f;
+    root.AddComponent<SphereCollider>().settings.radius = kRadius + 0.05f;
     auto& bomb = root.AddComponent<ElectricBomb>();
     bomb.explosionEffect = resources.LoadTemplate("Effects/Electric explosion");
 
@@ -64,22 +64,22 @@ void BuildElectricBomb(Template& tmpl, ResourceRegistry& resources) {
     for (const char* name : {"Arc1", "Arc2", "Arc3"}) {
         Node& node = root.CreateChild(name);
         auto& line = node.AddComponent<LineRenderer>();
-        line.material = Additive(Color(0.5f));
-        line.useWorldSpace = false;
-        line.startWidth = 0.05f;
-        line.endWidth = 0.02f;
-        line.startColor = Color(0.9f, 0.98f, 1.0f, 1.0f);
-        line.endColor = Color(0.3f, 0.7f, 1.0f, 0.7f);
+        line.settings.material = Additive(Color(0.5f));
+        line.settings.useWorldSpace = false;
+        line.settings.startWidth = 0.05f;
+        line.settings.endWidth = 0.02f;
+        line.settings.startColor = Color(0.9f, 0.98f, 1.0f, 1.0f);
+        line.settings.endColor = Color(0.3f, 0.7f, 1.0f, 0.7f);
         auto& arc = node.AddComponent<ArcFlicker>();
-        arc.radius = 1.1f;
-        arc.interval = 0.08f;
+        arc.settings.radius = 1.1f;
+        arc.settings.interval = 0.08f;
     }
     Node& haze = root.CreateChild("Haze");
     ParticleSystem& aura =
         Stream(haze, 10.0f, 0.45f, 0.0f, 1.5f, Color(0.3f, 0.7f, 1.0f, 0.45f), Color(0.2f, 0.3f, 1.0f, 0.0f),
                1.3f, Additive(Color(0.45f, 0.5f, 0.6f, 0.7f)));
-    aura.main.simulationSpace = ParticleSystem::SimulationSpace::Local;
-    aura.shape.enabled = false;
+    aura.settings.main.simulationSpace = ParticleSystem::SimulationSpace::Local;
+    aura.settings.shape.enabled = false;
     AddTrail(root, 0.3f, 0.3f, Color(0.6f, 0.9f, 1.0f, 0.8f), Color(0.2f, 0.4f, 1.0f, 0.0f));
     // One that never lands (through a pierced planet, swinging about the centre) is gone in the end; one
     // that landed has long gone off by then.

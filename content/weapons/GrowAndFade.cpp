@@ -10,22 +10,23 @@ namespace wb {
 
 void GrowAndFade::Awake() {
     // Each copy fades on its own: the template's material is shared by every copy.
-    if (auto* renderer = GetNode().GetComponent<MeshRenderer>(); renderer != nullptr && renderer->material) {
-        renderer->material = std::make_shared<Material>(*renderer->material);
-        tint_ = renderer->material->GetColor("_TintColor");
+    if (auto* renderer = GetNode().GetComponent<MeshRenderer>();
+        renderer != nullptr && renderer->settings.material) {
+        renderer->settings.material = std::make_shared<Material>(*renderer->settings.material);
+        tint_ = renderer->settings.material->GetColor("_TintColor");
     }
 }
 
 void GrowAndFade::OnEnable() {
     Node& node = GetNode();
     tween::Kill(node);
-    node.localScale = Vec3(startScale);
-    SetFade(delay > 0.0f ? 0.0f : 1.0f);
-    tween::Scale(node, endScale, seconds).SetEase(ease).SetDelay(delay);
+    node.localScale = Vec3(settings.startScale);
+    SetFade(settings.delay > 0.0f ? 0.0f : 1.0f);
+    tween::Scale(node, settings.endScale, settings.seconds).SetEase(settings.ease).SetDelay(settings.delay);
     tween::Float(
-        1.0f, 0.0f, seconds, [this](float f) { SetFade(f); }, &node)
+        1.0f, 0.0f, settings.seconds, [this](float f) { SetFade(f); }, &node)
         .SetEase(Ease::InQuad)
-        .SetDelay(delay);
+        .SetDelay(settings.delay);
 }
 
 void GrowAndFade::OnDisable() {
@@ -33,8 +34,9 @@ void GrowAndFade::OnDisable() {
 }
 
 void GrowAndFade::SetFade(float f) {
-    if (auto* renderer = GetNode().GetComponent<MeshRenderer>(); renderer != nullptr && renderer->material) {
-        renderer->material->SetColor("_TintColor", tint_ * f);
+    if (auto* renderer = GetNode().GetComponent<MeshRenderer>();
+        renderer != nullptr && renderer->settings.material) {
+        renderer->settings.material->SetColor("_TintColor", tint_ * f);
     }
 }
 

@@ -10,12 +10,21 @@ namespace wb {
 /// renderer's additive tint to nothing over `seconds`: flashes, fireball shells and shock rings.
 class GrowAndFade : public Cloneable<GrowAndFade, Behaviour> {
   public:
-    float startScale = 0.1f;
-    float endScale = 1.0f;
-    float seconds = 0.5f;
-    /// Seconds before it starts (it waits at its start scale, invisible).
-    float delay = 0.0f;
-    Ease ease = Ease::OutQuad;
+    /// What it is authored with; a template copy takes these whole.
+    struct Settings {
+        float startScale = 0.1f;
+        float endScale = 1.0f;
+        float seconds = 0.5f;
+        /// Seconds before it starts (it waits at its start scale, invisible).
+        float delay = 0.0f;
+        Ease ease = Ease::OutQuad;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
+
+    GrowAndFade() = default;
+    /// The copy fades a material of its own, made when it wakes.
+    GrowAndFade(const GrowAndFade& other) : Cloneable(other), settings(other.settings) {}
 
     void Awake() override;
     void OnEnable() override;

@@ -52,9 +52,9 @@ Node& AddExhaust(Node& root, float z, float size, Color flame, float trailSecond
     ParticleSystem& fire =
         Stream(exhaust, 70.0f, 0.14f, 3.0f, size, Color(1.0f, 0.9f, 0.6f, 1.0f),
                Color(flame.x, flame.y * 0.4f, 0.0f, 0.0f), 0.3f, Additive(Color(0.55f, 0.5f, 0.45f, 1.0f)));
-    fire.shape.shapeType = ParticleSystem::ShapeType::Cone;
-    fire.shape.angle = 8.0f;
-    fire.shape.radius = size * 0.2f;
+    fire.settings.shape.shapeType = ParticleSystem::ShapeType::Cone;
+    fire.settings.shape.angle = 8.0f;
+    fire.settings.shape.radius = size * 0.2f;
     return exhaust;
 }
 
@@ -62,11 +62,11 @@ void BuildSmallRocket(Template& tmpl, ResourceRegistry& resources) {
     Node& root = tmpl.Root();
     UseWeaponLayer(root, kLayerWeapon);
     // Moved by tweens: a kinematic body reports what it flies into.
-    root.AddComponent<Rigidbody>().isKinematic = true;
+    root.AddComponent<Rigidbody>().settings.isKinematic = true;
     auto& collider = root.AddComponent<CapsuleCollider>();
-    collider.direction = 2;
-    collider.radius = 0.12f;
-    collider.height = 0.9f;
+    collider.settings.direction = 2;
+    collider.settings.radius = 0.12f;
+    collider.settings.height = 0.9f;
 
     auto& rocket = root.AddComponent<RocketController>();
     rocket.speed = 13.0f;
@@ -99,12 +99,12 @@ void BuildBigRocket(Template& tmpl, ResourceRegistry& resources) {
     Node& root = tmpl.Root();
     UseWeaponLayer(root, kLayerWeapon);
     auto& body = root.AddComponent<Rigidbody>();
-    body.mass = 4.0f;
-    body.angularDrag = 0.0f;
+    body.settings.mass = 4.0f;
+    body.settings.angularDrag = 0.0f;
     auto& collider = root.AddComponent<CapsuleCollider>();
-    collider.direction = 2;
-    collider.radius = 0.26f;
-    collider.height = 2.0f;
+    collider.settings.direction = 2;
+    collider.settings.radius = 0.26f;
+    collider.settings.height = 2.0f;
 
     auto& rocket = root.AddComponent<BigRocketController>();
     rocket.power = 32;
@@ -141,9 +141,9 @@ void BuildBigRocket(Template& tmpl, ResourceRegistry& resources) {
     Node& smoke = exhaust.CreateChild("Smoke");
     ParticleSystem& puffs = Stream(smoke, 26.0f, 1.1f, 0.6f, 0.45f, Color(0.55f, 0.53f, 0.5f, 0.35f),
                                    Color(0.2f, 0.2f, 0.2f, 0.0f), 3.0f, Smoke(Color(0.5f)));
-    puffs.shape.shapeType = ParticleSystem::ShapeType::Cone;
-    puffs.shape.angle = 12.0f;
-    puffs.shape.radius = 0.1f;
+    puffs.settings.shape.shapeType = ParticleSystem::ShapeType::Cone;
+    puffs.settings.shape.angle = 12.0f;
+    puffs.settings.shape.radius = 0.1f;
     AddSound(root, resources, "Sounds/rocket_launch", 0.9f);
     // One that finds nothing to strike (through a tunnel that pierced the planet) is gone well after.
     root.AddComponent<AutoDeSpawn>().timeDelay = 12.0f;

@@ -43,8 +43,8 @@ void BuildShell(Template& tmpl, ResourceRegistry& resources) {
     UseWeaponLayer(root, kLayerShell);
     root.AddComponent<Rigidbody>();
     auto& trigger = root.AddComponent<SphereCollider>();
-    trigger.radius = 0.14f;
-    trigger.isTrigger = true;
+    trigger.settings.radius = 0.14f;
+    trigger.settings.isTrigger = true;
     auto& bullet = root.AddComponent<BaseBullet>();
     bullet.speed = 24.0f;
     bullet.power = 1;
@@ -65,9 +65,9 @@ void BuildWarship(Template& tmpl, ResourceRegistry& resources) {
     Node& root = tmpl.Root();
     UseWeaponLayer(root, kLayerWeapon);
     auto& body = root.AddComponent<Rigidbody>();
-    body.mass = 20.0f;
-    body.angularDrag = 0.0f;
-    root.AddComponent<SphereCollider>().radius = 0.6f;
+    body.settings.mass = 20.0f;
+    body.settings.angularDrag = 0.0f;
+    root.AddComponent<SphereCollider>().settings.radius = 0.6f;
     root.AddComponent<MissileFollow>().speed = 7.0f;
     auto& ship = root.AddComponent<Warship1Controller>();
     ship.fireRate = 0.32f;

@@ -43,9 +43,9 @@ void BuildMeteorExplosion(Template& tmpl, ResourceRegistry& resources) {
     ParticleSystem& chunks =
         Burst(debris, 14, 1.1f, 5.0f, 0.35f, Color(1.0f, 0.55f, 0.2f, 1.0f), Color(0.3f, 0.05f, 0.0f, 0.0f),
               0.5f, Additive(Color(0.55f, 0.45f, 0.35f, 1.0f)));
-    chunks.main.gravityModifier = 0.5f;
-    chunks.shape.shapeType = ParticleSystem::ShapeType::Cone;
-    chunks.shape.angle = 55.0f;
+    chunks.settings.main.gravityModifier = 0.5f;
+    chunks.settings.shape.shapeType = ParticleSystem::ShapeType::Cone;
+    chunks.settings.shape.angle = 55.0f;
     // The explosion's forward axis points at the planet centre: the debris flies back out.
     debris.localRotation = Euler(180.0f, 0.0f, 0.0f);
     AddSound(root, resources, "Sounds/explosion_big", 0.9f);
@@ -55,14 +55,14 @@ void BuildMeteorExplosion(Template& tmpl, ResourceRegistry& resources) {
 void AddArc(Node& parent, const char* name, float radius, float width) {
     Node& node = parent.CreateChild(name);
     auto& line = node.AddComponent<LineRenderer>();
-    line.material = Additive(Color(0.5f));
-    line.useWorldSpace = false;
-    line.startWidth = width;
-    line.endWidth = width * 0.3f;
-    line.startColor = Color(0.9f, 0.98f, 1.0f, 1.0f);
-    line.endColor = Color(Vec3(kElectric), 0.6f);
+    line.settings.material = Additive(Color(0.5f));
+    line.settings.useWorldSpace = false;
+    line.settings.startWidth = width;
+    line.settings.endWidth = width * 0.3f;
+    line.settings.startColor = Color(0.9f, 0.98f, 1.0f, 1.0f);
+    line.settings.endColor = Color(Vec3(kElectric), 0.6f);
     auto& arc = node.AddComponent<ArcFlicker>();
-    arc.radius = radius;
+    arc.settings.radius = radius;
 }
 
 void BuildElectricExplosion(Template& tmpl, ResourceRegistry& resources) {
@@ -72,20 +72,20 @@ void BuildElectricExplosion(Template& tmpl, ResourceRegistry& resources) {
     ParticleSystem& aura =
         Stream(root, 14.0f, 1.0f, 0.0f, 1.0f, Color(0.25f, 0.6f, 1.0f, 0.55f), Color(0.3f, 0.2f, 1.0f, 0.0f),
                1.3f, Additive(Color(0.45f, 0.5f, 0.6f, 0.8f)));
-    aura.main.playOnAwake = false;
-    aura.main.loop = false;
-    aura.main.duration = 0.8f;
-    aura.shape.shapeType = ParticleSystem::ShapeType::Sphere;
-    aura.shape.radius = 0.4f;
+    aura.settings.main.playOnAwake = false;
+    aura.settings.main.loop = false;
+    aura.settings.main.duration = 0.8f;
+    aura.settings.shape.shapeType = ParticleSystem::ShapeType::Sphere;
+    aura.settings.shape.radius = 0.4f;
     Node& heart = root.CreateChild("Heart");
     ParticleSystem& core =
         Stream(heart, 30.0f, 1.0f, 1.5f, 1.0f, Color(0.85f, 0.95f, 1.0f, 0.9f), Color(0.4f, 0.6f, 1.0f, 0.0f),
                0.35f, Additive(Color(0.5f, 0.5f, 0.55f, 0.9f)));
-    core.main.playOnAwake = false;
-    core.main.loop = false;
-    core.main.duration = 0.9f;
-    core.shape.shapeType = ParticleSystem::ShapeType::Sphere;
-    core.shape.radius = 0.5f;
+    core.settings.main.playOnAwake = false;
+    core.settings.main.loop = false;
+    core.settings.main.duration = 0.9f;
+    core.settings.shape.shapeType = ParticleSystem::ShapeType::Sphere;
+    core.settings.shape.radius = 0.5f;
 
     auto& effect = root.AddComponent<ElectricExplosionEffect>();
     effect.radiusExplosion = 3.2f;
@@ -95,10 +95,10 @@ void BuildElectricExplosion(Template& tmpl, ResourceRegistry& resources) {
     Node& shell = AddMesh(root, "Shell", weaponmesh::MakeSmoothSphere(1.0f, 24, 14),
                           AdditiveSolid(Color(0.08f, 0.18f, 0.35f, 0.5f)));
     auto& swell = shell.AddComponent<GrowAndFade>();
-    swell.startScale = 0.3f;
-    swell.endScale = effect.radiusExplosion;
-    swell.seconds = effect.timeExplosion + 0.2f;
-    swell.ease = Ease::OutSine;
+    swell.settings.startScale = 0.3f;
+    swell.settings.endScale = effect.radiusExplosion;
+    swell.settings.seconds = effect.timeExplosion + 0.2f;
+    swell.settings.ease = Ease::OutSine;
     for (const char* name : {"Arc1", "Arc2", "Arc3", "Arc4", "Arc5"}) {
         AddArc(root, name, effect.radiusExplosion * 1.15f, 0.22f);
     }
@@ -106,7 +106,7 @@ void BuildElectricExplosion(Template& tmpl, ResourceRegistry& resources) {
     ParticleSystem& spray =
         Burst(sparks, 40, 0.7f, 9.0f, 0.14f, Color(0.8f, 0.95f, 1.0f, 1.0f), Color(0.3f, 0.5f, 1.0f, 0.0f),
               0.4f, Additive(Color(0.5f, 0.55f, 0.6f, 1.0f)));
-    spray.main.gravityModifier = 0.3f;
+    spray.settings.main.gravityModifier = 0.3f;
     AddSound(root, resources, "Sounds/electric_zap", 1.0f);
     AddSound(root, resources, "Sounds/explosion_big", 0.6f);
 }
@@ -119,16 +119,16 @@ void BuildShockwave(Template& tmpl) {
     Node& ring =
         AddMesh(root, "Ring", weaponmesh::MakeRing(0.8f, 1.0f, 64), Additive(Color(0.7f, 0.8f, 1.0f, 0.9f)));
     auto& grow = ring.AddComponent<GrowAndFade>();
-    grow.startScale = 0.2f;
-    grow.endScale = wave.maxRadiusClear;
-    grow.seconds = wave.timeClear;
-    grow.ease = Ease::OutCubic;
+    grow.settings.startScale = 0.2f;
+    grow.settings.endScale = wave.maxRadiusClear;
+    grow.settings.seconds = wave.timeClear;
+    grow.settings.ease = Ease::OutCubic;
     Node& dust = root.CreateChild("Dust");
     ParticleSystem& puff =
         Burst(dust, 24, 0.7f, 6.0f, 0.6f, Color(0.8f, 0.85f, 1.0f, 0.6f), Color(0.4f, 0.5f, 1.0f, 0.0f), 1.8f,
               Additive(Color(0.45f, 0.45f, 0.5f, 0.8f)));
-    puff.shape.shapeType = ParticleSystem::ShapeType::Circle;
-    puff.shape.radius = 0.5f;
+    puff.settings.shape.shapeType = ParticleSystem::ShapeType::Circle;
+    puff.settings.shape.radius = 0.5f;
 }
 
 }  // namespace

@@ -60,49 +60,49 @@ Node& AddMesh(Node& parent, std::string_view name, std::shared_ptr<Mesh> mesh, M
 ParticleSystem& Burst(Node& node, int count, float lifetime, float speed, float size, Color start, Color end,
                       float endSize, MaterialPtr material) {
     auto& particles = node.AddComponent<ParticleSystem>();
-    particles.main.loop = false;
-    particles.main.duration = 0.05f;
-    particles.main.startLifetime = lifetime;
-    particles.main.startSpeed = speed;
-    particles.main.startSize = size;
-    particles.main.startColor = start;
-    particles.main.maxParticles = count;
-    particles.emission.rateOverTime = 0.0f;
-    particles.emission.bursts = {{0.0f, count}};
-    particles.shape.shapeType = ParticleSystem::ShapeType::Sphere;
-    particles.shape.radius = size * 0.25f;
-    particles.overLifetime.endColor = end;
-    particles.overLifetime.endSize = endSize;
-    particles.material = std::move(material);
+    particles.settings.main.loop = false;
+    particles.settings.main.duration = 0.05f;
+    particles.settings.main.startLifetime = lifetime;
+    particles.settings.main.startSpeed = speed;
+    particles.settings.main.startSize = size;
+    particles.settings.main.startColor = start;
+    particles.settings.main.maxParticles = count;
+    particles.settings.emission.rateOverTime = 0.0f;
+    particles.settings.emission.bursts = {{0.0f, count}};
+    particles.settings.shape.shapeType = ParticleSystem::ShapeType::Sphere;
+    particles.settings.shape.radius = size * 0.25f;
+    particles.settings.overLifetime.endColor = end;
+    particles.settings.overLifetime.endSize = endSize;
+    particles.settings.material = std::move(material);
     return particles;
 }
 
 ParticleSystem& Stream(Node& node, float rate, float lifetime, float speed, float size, Color start,
                        Color end, float endSize, MaterialPtr material) {
     auto& particles = node.AddComponent<ParticleSystem>();
-    particles.main.loop = true;
-    particles.main.duration = 1.0f;
-    particles.main.startLifetime = lifetime;
-    particles.main.startSpeed = speed;
-    particles.main.startSize = size;
-    particles.main.startColor = start;
-    particles.main.maxParticles = static_cast<int>(rate * lifetime) + 8;
-    particles.emission.rateOverTime = rate;
-    particles.overLifetime.endColor = end;
-    particles.overLifetime.endSize = endSize;
-    particles.material = std::move(material);
+    particles.settings.main.loop = true;
+    particles.settings.main.duration = 1.0f;
+    particles.settings.main.startLifetime = lifetime;
+    particles.settings.main.startSpeed = speed;
+    particles.settings.main.startSize = size;
+    particles.settings.main.startColor = start;
+    particles.settings.main.maxParticles = static_cast<int>(rate * lifetime) + 8;
+    particles.settings.emission.rateOverTime = rate;
+    particles.settings.overLifetime.endColor = end;
+    particles.settings.overLifetime.endSize = endSize;
+    particles.settings.material = std::move(material);
     return particles;
 }
 
 TrailRenderer& AddTrail(Node& node, float seconds, float width, Color start, Color end) {
     auto& trail = node.AddComponent<TrailRenderer>();
-    trail.material = Additive(Color(0.5f));
-    trail.time = seconds;
-    trail.startWidth = width;
-    trail.endWidth = 0.0f;
-    trail.startColor = start;
-    trail.endColor = end;
-    trail.minVertexDistance = 0.05f;
+    trail.settings.material = Additive(Color(0.5f));
+    trail.settings.time = seconds;
+    trail.settings.startWidth = width;
+    trail.settings.endWidth = 0.0f;
+    trail.settings.startColor = start;
+    trail.settings.endColor = end;
+    trail.settings.minVertexDistance = 0.05f;
     node.AddComponent<AutoClearTrail>();
     return trail;
 }
@@ -113,7 +113,7 @@ void AddBlast(Node& root, float scale, float ring, Color fire) {
     ParticleSystem& pop =
         Burst(flash, 1, 0.14f, 0.0f, 3.2f * scale, Color(1.0f, 0.97f, 0.85f, 1.0f),
               Color(1.0f, 0.6f, 0.2f, 0.0f), 1.6f, Additive(Color(0.6f, 0.58f, 0.55f, 1.0f)));
-    pop.shape.enabled = false;
+    pop.settings.shape.enabled = false;
 
     // The fireball: a hot white core inside a wider ball of flame that reddens as it goes.
     Node& core = root.CreateChild("FireCore");
@@ -127,23 +127,23 @@ void AddBlast(Node& root, float scale, float ring, Color fire) {
     Node& smoke = root.CreateChild("Smoke");
     ParticleSystem& puff = Burst(smoke, 12, 1.8f, 1.1f * scale, 1.1f * scale, Color(0.22f, 0.2f, 0.19f, 0.6f),
                                  Color(0.05f, 0.05f, 0.05f, 0.0f), 2.8f, Smoke(Color(0.5f)));
-    puff.main.startDelay = 0.12f;
+    puff.settings.main.startDelay = 0.12f;
 
     // Sparks thrown wide that fall back.
     Node& sparks = root.CreateChild("Sparks");
     ParticleSystem& spray =
         Burst(sparks, 28, 0.8f, 7.5f * scale, 0.13f * scale, Color(1.0f, 0.85f, 0.45f, 1.0f),
               Color(1.0f, 0.3f, 0.05f, 0.0f), 0.5f, Additive(Color(0.6f, 0.55f, 0.5f, 1.0f)));
-    spray.main.gravityModifier = 0.6f;
+    spray.settings.main.gravityModifier = 0.6f;
 
     if (ring > 0.0f) {
         Node& wave = AddMesh(root, "ShockRing", weaponmesh::MakeRing(0.78f, 1.0f, 48),
                              Additive(Color(0.6f, 0.42f, 0.25f, 0.8f)));
         auto& grow = wave.AddComponent<GrowAndFade>();
-        grow.startScale = 0.15f * ring;
-        grow.endScale = ring;
-        grow.seconds = 0.6f;
-        grow.ease = Ease::OutCubic;
+        grow.settings.startScale = 0.15f * ring;
+        grow.settings.endScale = ring;
+        grow.settings.seconds = 0.6f;
+        grow.settings.ease = Ease::OutCubic;
     }
 }
 
@@ -157,11 +157,11 @@ void AddSound(Node& node, ResourceRegistry& resources, std::string_view path, fl
         return;
     }
     auto& copy = node.CreateChild("Sound").AddComponent<AudioSource>();
-    copy.clip = source->clip;
-    copy.outputAudioMixerGroup = source->outputAudioMixerGroup;
-    copy.volume = volume;
-    copy.loop = false;
-    copy.playOnAwake = true;
+    copy.settings.clip = source->settings.clip;
+    copy.settings.outputAudioMixerGroup = source->settings.outputAudioMixerGroup;
+    copy.settings.volume = volume;
+    copy.settings.loop = false;
+    copy.settings.playOnAwake = true;
 }
 
 }  // namespace wb::weaponlook

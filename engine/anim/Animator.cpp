@@ -46,13 +46,6 @@ constexpr int kMaxPassesPerAdvance = 1000;
 
 }  // namespace
 
-Animator::Animator(const Animator& other)
-    : Cloneable(other),
-      states(other.states),
-      defaultState(other.defaultState),
-      updateMode(other.updateMode),
-      speed(other.speed) {}
-
 void Animator::AddEventHandler(std::string name, const std::type_info& type, EventHandler handler) {
     auto& list = EventHandlers()[std::move(name)];
     for (auto& entry : list) {
@@ -65,12 +58,12 @@ void Animator::AddEventHandler(std::string name, const std::type_info& type, Eve
 }
 
 Animator& Animator::AddState(std::shared_ptr<const AnimationClip> clip) {
-    states.push_back(std::move(clip));
+    settings.states.push_back(std::move(clip));
     return *this;
 }
 
 const AnimationClip* Animator::FindState(std::string_view name) const {
-    for (const auto& s : states) {
+    for (const auto& s : settings.states) {
         if (s && s->name == name) {
             return s.get();
         }
@@ -84,7 +77,7 @@ void Animator::Play(std::string_view state, int layer, float normalizedTime) {
         return;
     }
     std::shared_ptr<const AnimationClip> clip;
-    for (const auto& s : states) {
+    for (const auto& s : settings.states) {
         if (s && s->name == state) {
             clip = s;
             break;
@@ -116,20 +109,20 @@ float Animator::NormalizedTime() const {
 }
 
 void Animator::OnEnable() {
-    if (!defaultState.empty()) {
-        Play(defaultState);
+    if (!settings.defaultState.empty()) {
+        Play(settings.defaultState);
     }
 }
 
 void Animator::OnDisable() {
-    if (!defaultState.empty()) {
+    if (!settings.defaultState.empty()) {
         current_.reset();
     }
 }
 
 void Animator::Update() {
-    const float dt = updateMode == UpdateMode::Normal ? Time().deltaTime : Time().unscaledDeltaTime;
-    Advance(dt * speed);
+    const float dt = settings.updateMode == UpdateMode::Normal ? Time().deltaTime : Time().unscaledDeltaTime;
+    Advance(dt * settings.speed);
 }
 
 void Animator::Bind() {
@@ -170,12 +163,12 @@ void Animator::Sample() {
                 break;
             case AnimProperty::AnchoredPosition:
                 if (auto* rect = node->GetComponent<UIRect>()) {
-                    rect->anchoredPosition3D = v;
+                    rect->settings.anchoredPosition3D = v;
                 }
                 break;
             case AnimProperty::Alpha:
                 if (auto* group = node->GetComponent<CanvasGroup>()) {
-                    group->alpha = v.x;
+                    group->settings.alpha = v.x;
                 }
                 break;
             case AnimProperty::Active:

@@ -28,14 +28,20 @@ class Animator final : public Cloneable<Animator, Behaviour> {
         UnscaledTime,  // real time: for menus that animate while paused
     };
 
-    std::vector<std::shared_ptr<const AnimationClip>> states;
-    /// Played from its start whenever the node becomes active (empty: nothing plays by itself).
-    std::string defaultState;
-    UpdateMode updateMode = UpdateMode::Normal;
-    float speed = 1.0f;
+    /// What an animator is authored with; a template copy takes these whole.
+    struct Settings {
+        std::vector<std::shared_ptr<const AnimationClip>> states;
+        /// Played from its start whenever the node becomes active (empty: nothing plays by itself).
+        std::string defaultState;
+        UpdateMode updateMode = UpdateMode::Normal;
+        float speed = 1.0f;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
 
     Animator() = default;
-    Animator(const Animator& other);
+    /// The copy plays nothing until it is enabled or played.
+    Animator(const Animator& other) : Cloneable(other), settings(other.settings) {}
 
     Animator& AddState(std::shared_ptr<const AnimationClip> clip);
     const AnimationClip* FindState(std::string_view name) const;

@@ -23,10 +23,10 @@ void ChainFollowRig::OnEnable() {
 }
 
 void ChainFollowRig::Measure() {
-    links_.assign(segments.size(), Link{});
-    Node* previous = head.Get();
-    for (size_t i = 0; i < segments.size(); ++i) {
-        Node* segment = segments[i].Get();
+    links_.assign(settings.segments.size(), Link{});
+    Node* previous = settings.head.Get();
+    for (size_t i = 0; i < settings.segments.size(); ++i) {
+        Node* segment = settings.segments[i].Get();
         if (segment == nullptr || previous == nullptr) {
             previous = segment;
             continue;
@@ -44,12 +44,12 @@ void ChainFollowRig::LateUpdate() {
 }
 
 void ChainFollowRig::Solve(float dt) {
-    if (links_.size() != segments.size()) {
+    if (links_.size() != settings.segments.size()) {
         Measure();
     }
-    Node* previous = head.Get();
-    for (size_t i = 0; i < segments.size(); ++i) {
-        Node* segment = segments[i].Get();
+    Node* previous = settings.head.Get();
+    for (size_t i = 0; i < settings.segments.size(); ++i) {
+        Node* segment = settings.segments[i].Get();
         if (segment == nullptr || previous == nullptr) {
             previous = segment;
             continue;
@@ -60,8 +60,8 @@ void ChainFollowRig::Solve(float dt) {
         const float len = glm::length(dir);
         if (len > 1e-6f) {
             const Vec3 onChain = leader + dir / len * links_[i].distance;
-            if (followSharpness > 0.0f) {
-                p = glm::mix(p, onChain, 1.0f - std::exp(-followSharpness * dt));
+            if (settings.followSharpness > 0.0f) {
+                p = glm::mix(p, onChain, 1.0f - std::exp(-settings.followSharpness * dt));
             } else {
                 p = onChain;
             }

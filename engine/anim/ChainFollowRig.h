@@ -15,18 +15,20 @@ namespace wb {
 /// and move rigidly with their parent. Switching it on measures the chain afresh from the current poses.
 class ChainFollowRig final : public Cloneable<ChainFollowRig, Behaviour> {
   public:
-    NodeRef head;
-    std::vector<NodeRef> segments;
-    /// 0: rigid (each segment keeps its distance exactly). Above 0: how quickly (per second) a segment
-    /// closes the gap, for a looser, springier body.
-    float followSharpness = 0.0f;
+    /// What a rig is authored with; a template copy takes these whole (and its nodes point into the copy).
+    struct Settings {
+        NodeRef head;
+        std::vector<NodeRef> segments;
+        /// 0: rigid (each segment keeps its distance exactly). Above 0: how quickly (per second) a segment
+        /// closes the gap, for a looser, springier body.
+        float followSharpness = 0.0f;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
 
     ChainFollowRig() = default;
-    ChainFollowRig(const ChainFollowRig& other)
-        : Cloneable(other),
-          head(other.head),
-          segments(other.segments),
-          followSharpness(other.followSharpness) {}
+    /// The copy measures its chain afresh when it is switched on.
+    ChainFollowRig(const ChainFollowRig& other) : Cloneable(other), settings(other.settings) {}
 
     void OnEnable() override;
     void LateUpdate() override;

@@ -5,7 +5,7 @@
 namespace wb {
 
 void AudioSource::Play() {
-    if (!IsActiveAndEnabled() || !clip) {
+    if (!IsActiveAndEnabled() || !settings.clip) {
         return;
     }
     AudioSystem::Get().StartVoice(*this);
@@ -22,7 +22,7 @@ void AudioSource::Stop() {
 
 void AudioSource::OnEnable() {
     AudioSystem::Get().Register(*this);
-    if (playOnAwake) {
+    if (settings.playOnAwake) {
         Play();
     }
 }

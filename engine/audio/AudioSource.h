@@ -12,21 +12,21 @@ namespace wb {
 /// the node stops it. Changes to volume and loop reach a playing sound within a frame.
 class AudioSource final : public Cloneable<AudioSource, Component> {
   public:
-    std::shared_ptr<AudioClip> clip;
-    bool loop = false;
-    float volume = 1.0f;
-    bool playOnAwake = false;
-    /// Empty: straight to the output, unscaled by any group.
-    std::shared_ptr<AudioMixerGroup> outputAudioMixerGroup;
+    /// What a source is authored with; a template copy takes these whole.
+    struct Settings {
+        std::shared_ptr<AudioClip> clip;
+        bool loop = false;
+        float volume = 1.0f;
+        bool playOnAwake = false;
+        /// Empty: straight to the output, unscaled by any group.
+        std::shared_ptr<AudioMixerGroup> outputAudioMixerGroup;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
 
     AudioSource() = default;
-    AudioSource(const AudioSource& other)
-        : Cloneable(other),
-          clip(other.clip),
-          loop(other.loop),
-          volume(other.volume),
-          playOnAwake(other.playOnAwake),
-          outputAudioMixerGroup(other.outputAudioMixerGroup) {}
+    /// The copy is silent until played.
+    AudioSource(const AudioSource& other) : Cloneable(other), settings(other.settings) {}
 
     void Play();
     void Stop();

@@ -260,16 +260,16 @@ uint64_t AudioSystem::StartVoice(AudioSource& source) {
     }
     source.serial_ = nextSerial_++;
     source.playing_ = true;
-    source.sentVolume_ = source.volume;
-    source.sentLoop_ = source.loop;
+    source.sentVolume_ = source.settings.volume;
+    source.sentLoop_ = source.settings.loop;
     VoiceMixer::Command c;
     c.type = VoiceMixer::Command::Type::Play;
     c.voice = source.voice_;
     c.serial = source.serial_;
-    c.clip = source.clip;
-    c.group = source.outputAudioMixerGroup;
-    c.volume = source.volume;
-    c.loop = source.loop;
+    c.clip = source.settings.clip;
+    c.group = source.settings.outputAudioMixerGroup;
+    c.volume = source.settings.volume;
+    c.loop = source.settings.loop;
     if (!mixer_.Send(std::move(c))) {
         source.playing_ = false;
         Log::Warning("audio: too many sound commands in one frame; \"" + source.GetNode().name +
@@ -311,14 +311,14 @@ void AudioSystem::DrainNotices() {
 
 void AudioSystem::Poll() {
     for (AudioSource* s : sources_) {
-        if (s->playing_ && (s->volume != s->sentVolume_ || s->loop != s->sentLoop_)) {
-            s->sentVolume_ = s->volume;
-            s->sentLoop_ = s->loop;
+        if (s->playing_ && (s->settings.volume != s->sentVolume_ || s->settings.loop != s->sentLoop_)) {
+            s->sentVolume_ = s->settings.volume;
+            s->sentLoop_ = s->settings.loop;
             VoiceMixer::Command c;
             c.type = VoiceMixer::Command::Type::Set;
             c.voice = s->voice_;
-            c.volume = s->volume;
-            c.loop = s->loop;
+            c.volume = s->settings.volume;
+            c.loop = s->settings.loop;
             mixer_.Send(std::move(c));
         }
     }

@@ -81,28 +81,28 @@ void Collider::OnDisable() {
 }
 
 std::optional<physics::WorldShape> SphereCollider::ComputeWorldShape() const {
-    const Placement p = Place(center);
+    const Placement p = Place(settings.center);
     physics::WorldShape s;
     s.kind = physics::ShapeKind::Sphere;
     s.centre = p.centre;
     s.rotation = p.rotation;
-    s.radius = std::abs(radius) * std::max({p.scale.x, p.scale.y, p.scale.z});
+    s.radius = std::abs(settings.radius) * std::max({p.scale.x, p.scale.y, p.scale.z});
     return s;
 }
 
 std::optional<physics::WorldShape> BoxCollider::ComputeWorldShape() const {
-    const Placement p = Place(center);
+    const Placement p = Place(settings.center);
     physics::WorldShape s;
     s.kind = physics::ShapeKind::Box;
     s.centre = p.centre;
     s.rotation = p.rotation;
-    s.halfExtents = glm::abs(size) * 0.5f * p.scale;
+    s.halfExtents = glm::abs(settings.size) * 0.5f * p.scale;
     return s;
 }
 
 std::optional<physics::WorldShape> CapsuleCollider::ComputeWorldShape() const {
-    const Placement p = Place(center);
-    const int axis = std::clamp(direction, 0, 2);
+    const Placement p = Place(settings.center);
+    const int axis = std::clamp(settings.direction, 0, 2);
     float across = 0.0f;
     for (int i = 0; i < 3; ++i) {
         if (i != axis) {
@@ -114,8 +114,8 @@ std::optional<physics::WorldShape> CapsuleCollider::ComputeWorldShape() const {
     s.centre = p.centre;
     s.rotation = p.rotation;
     s.axis = axis;
-    s.radius = std::abs(radius) * across;
-    s.halfHeight = std::max(0.0f, std::abs(height) * p.scale[axis] * 0.5f - s.radius);
+    s.radius = std::abs(settings.radius) * across;
+    s.halfHeight = std::max(0.0f, std::abs(settings.height) * p.scale[axis] * 0.5f - s.radius);
     return s;
 }
 

@@ -16,13 +16,24 @@ class Node;
 class PhysicsWorld;
 class Rigidbody;
 
-/// Base of every collider. Its node gives it the tag and the layer (0..31); a trigger reports entries
-/// (`OnTriggerEnter`) instead of contacts and blocks nothing. A collider moves with the nearest active
-/// `Rigidbody` on its node or an ancestor; without one it is static (it may still be moved by code or
-/// tweens, and bodies are swept against that motion).
+/// What every collider is authored with; each collider type's Settings adds its shape.
+struct ColliderSettings {
+    /// A trigger reports entries (`OnTriggerEnter`) instead of contacts and blocks nothing.
+    bool isTrigger = false;
+    bool operator==(const ColliderSettings&) const = default;
+};
+
+/// Base of every collider. Its node gives it the tag and the layer (0..31). A collider moves with the
+/// nearest active `Rigidbody` on its node or an ancestor; without one it is static (it may still be moved
+/// by code or tweens, and bodies are swept against that motion).
+///
+/// Each collider type holds its authored values in a public `settings` (a ColliderSettings with its
+/// shape), which a template copy takes whole; the motion history here starts fresh in a copy.
 class Collider : public Component {
   public:
-    bool isTrigger = false;
+    /// The part of the type's `settings` that every collider has.
+    virtual const ColliderSettings& CommonSettings() const = 0;
+    bool IsTrigger() const { return CommonSettings().isTrigger; }
 
     /// The body this collider moves with, or nullptr.
     Rigidbody* AttachedRigidbody() const;
@@ -46,8 +57,8 @@ class Collider : public Component {
         Vec3 scale;  // lengths of the node's world axes
     };
     Placement Place(Vec3 center) const;
-    /// Settings only; the copy starts with no motion history.
-    Collider(const Collider& other) : Component(other), isTrigger(other.isTrigger) {}
+    /// The copy starts with no motion history (the settings live in the collider type).
+    Collider(const Collider& other) : Component(other) {}
 
   private:
     friend class PhysicsWorld;
@@ -68,26 +79,41 @@ class Collider : public Component {
 /// A sphere of `radius` around `center` (node space); the radius scales with the largest axis scale.
 class SphereCollider : public Cloneable<SphereCollider, Collider> {
   public:
-    Vec3 center{0.0f};
-    float radius = 0.5f;
+    struct Settings : ColliderSettings {
+        Vec3 center{0.0f};
+        float radius = 0.5f;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
+    const ColliderSettings& CommonSettings() const override { return settings; }
     std::optional<physics::WorldShape> ComputeWorldShape() const override;
 };
 
 /// A box of `size` around `center`, in node space (so it turns and scales with the node).
 class BoxCollider : public Cloneable<BoxCollider, Collider> {
   public:
-    Vec3 center{0.0f};
-    Vec3 size{1.0f};
+    struct Settings : ColliderSettings {
+        Vec3 center{0.0f};
+        Vec3 size{1.0f};
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
+    const ColliderSettings& CommonSettings() const override { return settings; }
     std::optional<physics::WorldShape> ComputeWorldShape() const override;
 };
 
 /// A capsule along local axis `direction` (0 x, 1 y, 2 z) of total `height` (caps included).
 class CapsuleCollider : public Cloneable<CapsuleCollider, Collider> {
   public:
-    Vec3 center{0.0f};
-    float radius = 0.5f;
-    float height = 2.0f;
-    int direction = 1;
+    struct Settings : ColliderSettings {
+        Vec3 center{0.0f};
+        float radius = 0.5f;
+        float height = 2.0f;
+        int direction = 1;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
+    const ColliderSettings& CommonSettings() const override { return settings; }
     std::optional<physics::WorldShape> ComputeWorldShape() const override;
 };
 

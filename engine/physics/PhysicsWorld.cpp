@@ -350,14 +350,14 @@ void PhysicsWorld::BuildEntries(float dt) {
         m.q0 = m.node->Rotation();
         m.p1 = m.p0;
         m.q1 = m.q0;
-        if (!body->isKinematic) {
+        if (!body->settings.isKinematic) {
             Vec3 acceleration = body->accumulatedAcceleration_;
-            if (body->useGravity) {
+            if (body->settings.useGravity) {
                 acceleration += settings.gravity;
             }
             Vec3 v = body->velocity + body->accumulatedVelocityChange_ + acceleration * dt;
-            v *= std::max(0.0f, 1.0f - body->drag * dt);
-            const Vec3 w = body->angularVelocity * std::max(0.0f, 1.0f - body->angularDrag * dt);
+            v *= std::max(0.0f, 1.0f - body->settings.drag * dt);
+            const Vec3 w = body->angularVelocity * std::max(0.0f, 1.0f - body->settings.angularDrag * dt);
             body->velocity = v;
             body->angularVelocity = w;
             m.p1 = m.p0 + v * dt;
@@ -378,12 +378,12 @@ void PhysicsWorld::BuildEntries(float dt) {
         e.collider = c;
         e.field = c->AsField();
         e.layer = c->Layer();
-        e.trigger = c->isTrigger;
+        e.trigger = c->IsTrigger();
         e.body = c->AttachedRigidbody();
         if (e.body != nullptr && e.body->stepIndex_ >= 0) {
             e.bodyNode = &e.body->GetNode();
             e.motionIndex = e.body->stepIndex_;
-            e.motion = e.body->isKinematic ? Motion::Kinematic : Motion::Dynamic;
+            e.motion = e.body->settings.isKinematic ? Motion::Kinematic : Motion::Dynamic;
         } else {
             e.body = nullptr;
         }
@@ -755,7 +755,7 @@ void PhysicsWorld::FixedStep(float dt) {
     BuildEntries(dt);
     BuildCandidates();
     for (BodyMotion& m : motions_) {
-        if (!m.body->isKinematic) {
+        if (!m.body->settings.isKinematic) {
             ResolveDynamic(m);
         }
     }
@@ -847,7 +847,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, flo
     physics::RayHitInfo bestHit;
     for (Collider* c : colliders_) {
         if (!c->IsActiveAndEnabled() || ((layerMask >> c->Layer()) & 1u) == 0 ||
-            (c->isTrigger && !includeTriggers)) {
+            (c->IsTrigger() && !includeTriggers)) {
             continue;
         }
         if (const FieldCollider* field = c->AsField()) {

@@ -6,7 +6,7 @@
 namespace wb {
 
 void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
-    const float inverseMass = mass > 0.0f ? 1.0f / mass : 0.0f;
+    const float inverseMass = settings.mass > 0.0f ? 1.0f / settings.mass : 0.0f;
     switch (mode) {
         case ForceMode::Force:
             accumulatedAcceleration_ += force * inverseMass;

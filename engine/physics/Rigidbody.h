@@ -20,27 +20,27 @@ enum class ForceMode {
 /// current one and reports what it touched on the way.
 class Rigidbody : public Cloneable<Rigidbody> {
   public:
-    Rigidbody() = default;
-    /// Settings only; the copy starts at rest.
-    Rigidbody(const Rigidbody& other)
-        : Cloneable(other),
-          mass(other.mass),
-          drag(other.drag),
-          angularDrag(other.angularDrag),
-          useGravity(other.useGravity),
-          isKinematic(other.isKinematic) {}
+    /// What a body is authored with; a template copy takes these whole.
+    struct Settings {
+        float mass = 1.0f;
+        /// Share of the velocity lost per second.
+        float drag = 0.0f;
+        float angularDrag = 0.05f;
+        /// Off by default: nothing in this game falls; a planet's pull is a force its behaviour adds.
+        bool useGravity = false;
+        bool isKinematic = false;
+        bool operator==(const Settings&) const = default;
+    };
 
+    Rigidbody() = default;
+    /// The copy starts at rest.
+    Rigidbody(const Rigidbody& other) : Cloneable(other), settings(other.settings) {}
+
+    Settings settings;
     /// Units per second, world space.
     Vec3 velocity{0.0f};
     /// Radians per second about a world axis (length = rate).
     Vec3 angularVelocity{0.0f};
-    float mass = 1.0f;
-    /// Share of the velocity lost per second.
-    float drag = 0.0f;
-    float angularDrag = 0.05f;
-    /// Off by default: nothing in this game falls; a planet's pull is a force its behaviour adds.
-    bool useGravity = false;
-    bool isKinematic = false;
 
     /// Applied at the next step; a Force or Acceleration lasts for that step only (add it every frame).
     void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);

@@ -29,14 +29,14 @@ bool ClipToBall(Vec3 centre, float r, Vec3 o, Vec3 d, float& tEnter, float& tExi
 }  // namespace
 
 void SphereFieldCollider::Carve(Vec3 worldCentre, float holeRadius) {
-    holes.push_back({worldCentre - GetNode().Position(), holeRadius});
+    settings.holes.push_back({worldCentre - GetNode().Position(), holeRadius});
 }
 
 float SphereFieldCollider::Evaluate(Vec3 p, Vec3* outwardNormal) const {
     const Vec3 local = p - GetNode().Position();
-    float v = radius - glm::length(local);
+    float v = settings.radius - glm::length(local);
     const Hole* nearest = nullptr;
-    for (const Hole& h : holes) {
+    for (const Hole& h : settings.holes) {
         // A hole only matters where it comes closer than the value so far: skip the root otherwise.
         const float reach = v + h.radius;
         const Vec3 d = local - h.offset;
@@ -68,7 +68,7 @@ std::optional<FieldRayHit> SphereFieldCollider::Raycast(Vec3 origin, Vec3 direct
                                                         float maxDistance) const {
     float t = 0.0f;
     float tExit = 0.0f;
-    if (!ClipToBall(GetNode().Position(), radius + kSurfaceTolerance, origin, direction, t, tExit)) {
+    if (!ClipToBall(GetNode().Position(), settings.radius + kSurfaceTolerance, origin, direction, t, tExit)) {
         return std::nullopt;
     }
     const float limit = std::min(maxDistance, tExit);
@@ -90,8 +90,8 @@ std::optional<FieldContact> SphereFieldCollider::SweepSphere(Vec3 from, Vec3 to,
     float t = 0.0f;
     if (length > 0.0f) {
         float tExit = 0.0f;
-        if (!ClipToBall(GetNode().Position(), radius + sphereRadius + kSurfaceTolerance, from, dir, t,
-                        tExit) ||
+        if (!ClipToBall(GetNode().Position(), settings.radius + sphereRadius + kSurfaceTolerance, from, dir,
+                        t, tExit) ||
             t > length) {
             return std::nullopt;
         }
@@ -114,13 +114,13 @@ std::optional<FieldContact> SphereFieldCollider::SweepSphere(Vec3 from, Vec3 to,
 
 bool SphereFieldCollider::BoundingSphere(Vec3& centre, float& ballRadius) const {
     centre = GetNode().Position();
-    ballRadius = radius;
+    ballRadius = settings.radius;
     return true;
 }
 
 bool SphereFieldCollider::WorldBounds(physics::Aabb& bounds) const {
     const Vec3 c = GetNode().Position();
-    bounds = {c - Vec3(radius), c + Vec3(radius)};
+    bounds = {c - Vec3(settings.radius), c + Vec3(settings.radius)};
     return true;
 }
 

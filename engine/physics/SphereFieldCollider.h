@@ -14,10 +14,16 @@ class SphereFieldCollider : public Cloneable<SphereFieldCollider, FieldCollider>
     struct Hole {
         Vec3 offset;  // from the node's position, world axes
         float radius;
+        bool operator==(const Hole&) const = default;
     };
-
-    float radius = 8.0f;
-    std::vector<Hole> holes;
+    struct Settings : ColliderSettings {
+        float radius = 8.0f;
+        /// Carve adds to these; a template copy starts with the template's holes.
+        std::vector<Hole> holes;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
+    const ColliderSettings& CommonSettings() const override { return settings; }
 
     /// Removes a ball of `holeRadius` around a world point (takes effect at once).
     void Carve(Vec3 worldCentre, float holeRadius);

@@ -20,6 +20,8 @@ struct HeadlessSettings {
     PlatformId id = PlatformId::Desktop;
     /// Forces the reachability answer; empty asks the machine's network interfaces.
     std::optional<bool> internetReachable;
+    /// Whether the (imagined) window has the focus; tests take it away.
+    bool focused = true;
 };
 
 /// No window: time advances by a fixed step per frame and input comes from a script, so runs are exact
@@ -39,6 +41,7 @@ class HeadlessPlatform : public Platform {
     void SetFullscreen(bool fullscreen) override { fullscreen_ = fullscreen; }
     bool IsFullscreen() const override { return fullscreen_; }
     bool InternetReachable() const override;
+    bool HasFocus() const override { return settings_.focused; }
 
     HeadlessSettings& Settings() { return settings_; }
     /// Runs `event` on the input at the start of frame number `frame` (the engine's frameCount after it

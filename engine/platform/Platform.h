@@ -50,6 +50,8 @@ class Platform {
     /// Whether the device could reach the internet now. The desktop backends look for a network
     /// interface other than loopback that is up; a setting can force the answer.
     virtual bool InternetReachable() const { return true; }
+    /// Whether the game's window has the keyboard focus (a phone's app: whether it is in front).
+    virtual bool HasFocus() const { return true; }
 };
 
 }  // namespace wb

@@ -216,6 +216,10 @@ void SdlPlatform::HandleEvent(const void* sdlEvent, InputState& input) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
                 SDL_GL_GetDrawableSize(sdl_->window, &drawableWidth_, &drawableHeight_);
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                focused_ = false;
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                focused_ = true;
             }
             break;
         case SDL_MOUSEBUTTONDOWN:

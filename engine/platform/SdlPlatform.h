@@ -48,6 +48,7 @@ class SdlPlatform : public Platform {
     void SetFullscreen(bool fullscreen) override;
     bool IsFullscreen() const override { return fullscreen_; }
     bool InternetReachable() const override;
+    bool HasFocus() const override { return focused_; }
 
     /// Asks for a new window size in screen points; ScreenSize follows once the window system agrees.
     void SetWindowSize(int width, int height);
@@ -64,6 +65,7 @@ class SdlPlatform : public Platform {
     struct Handles;
     std::unique_ptr<Handles> sdl_;
     SdlSettings settings_;
+    bool focused_ = true;
     int drawableWidth_ = 0;
     int drawableHeight_ = 0;
     float dpi_ = 96.0f;

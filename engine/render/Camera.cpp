@@ -25,16 +25,16 @@ Camera* Camera::main() {
 }
 
 int Camera::PixelWidth() const {
-    if (targetTexture) {
-        return targetTexture->Width();
+    if (settings.targetTexture) {
+        return settings.targetTexture->Width();
     }
     const RenderWorld* world = RenderWorld::Find();
     return world != nullptr ? static_cast<int>(world->ScreenSize().x) : 1;
 }
 
 int Camera::PixelHeight() const {
-    if (targetTexture) {
-        return targetTexture->Height();
+    if (settings.targetTexture) {
+        return settings.targetTexture->Height();
     }
     const RenderWorld* world = RenderWorld::Find();
     return world != nullptr ? static_cast<int>(world->ScreenSize().y) : 1;
@@ -53,11 +53,12 @@ Mat4 Camera::WorldToCameraMatrix() const {
 }
 
 Mat4 Camera::ProjectionMatrix() const {
-    return glm::perspective(glm::radians(fieldOfView), Aspect(), nearClipPlane, farClipPlane);
+    return glm::perspective(glm::radians(settings.fieldOfView), Aspect(), settings.nearClipPlane,
+                            settings.farClipPlane);
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
-    const float tanHalf = glm::tan(glm::radians(fieldOfView) * 0.5f);
+    const float tanHalf = glm::tan(glm::radians(settings.fieldOfView) * 0.5f);
     const float ndcX = screen.x / static_cast<float>(PixelWidth()) * 2.0f - 1.0f;
     const float ndcY = screen.y / static_cast<float>(PixelHeight()) * 2.0f - 1.0f;
     const Vec3 local(ndcX * tanHalf * Aspect() * screen.z, ndcY * tanHalf * screen.z, screen.z);
@@ -68,7 +69,7 @@ Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
     const Node& node = GetNode();
     const Vec3 local = glm::inverse(node.Rotation()) * (world - node.Position());
-    const float tanHalf = glm::tan(glm::radians(fieldOfView) * 0.5f);
+    const float tanHalf = glm::tan(glm::radians(settings.fieldOfView) * 0.5f);
     if (glm::abs(local.z) < 1e-12f) {
         return Vec3(0.0f, 0.0f, local.z);
     }
@@ -79,8 +80,8 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
 }
 
 Ray Camera::ScreenPointToRay(Vec2 screen) const {
-    const Vec3 nearPoint = ScreenToWorldPoint(Vec3(screen, nearClipPlane));
-    const Vec3 farPoint = ScreenToWorldPoint(Vec3(screen, nearClipPlane + 1.0f));
+    const Vec3 nearPoint = ScreenToWorldPoint(Vec3(screen, settings.nearClipPlane));
+    const Vec3 farPoint = ScreenToWorldPoint(Vec3(screen, settings.nearClipPlane + 1.0f));
     return Ray{nearPoint, glm::normalize(farPoint - nearPoint)};
 }
 

@@ -24,17 +24,22 @@ enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 /// there and nowhere else).
 class Camera : public Cloneable<Camera> {
   public:
-    float fieldOfView = 60.0f;  // vertical, degrees
-    float nearClipPlane = 0.3f;
-    float farClipPlane = 1000.0f;
-    CameraClearFlags clearFlags = CameraClearFlags::Skybox;
-    Color backgroundColor{0.02f, 0.02f, 0.05f, 1.0f};
-    /// Cameras draw in increasing depth.
-    float depth = 0.0f;
-    /// Layers drawn (bit per node layer).
-    uint32_t cullingMask = 0xffffffffu;
-    /// Draw into this target instead of the window.
-    RenderTexturePtr targetTexture;
+    /// What a camera is authored with (all it holds, so a copy is a plain copy).
+    struct Settings {
+        float fieldOfView = 60.0f;  // vertical, degrees
+        float nearClipPlane = 0.3f;
+        float farClipPlane = 1000.0f;
+        CameraClearFlags clearFlags = CameraClearFlags::Skybox;
+        Color backgroundColor{0.02f, 0.02f, 0.05f, 1.0f};
+        /// Cameras draw in increasing depth.
+        float depth = 0.0f;
+        /// Layers drawn (bit per node layer).
+        uint32_t cullingMask = 0xffffffffu;
+        /// Draw into this target instead of the window.
+        RenderTexturePtr targetTexture;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
 
     Camera() = default;
     Camera(const Camera& other) = default;

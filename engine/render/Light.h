@@ -11,8 +11,12 @@ namespace wb {
 /// The scene's directional light: it shines along its node's forward axis.
 class Light : public Cloneable<Light> {
   public:
-    Color color{1.0f, 0.96f, 0.9f, 1.0f};
-    float intensity = 1.0f;
+    struct Settings {
+        Color color{1.0f, 0.96f, 0.9f, 1.0f};
+        float intensity = 1.0f;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
 
     Light() = default;
     Light(const Light&) = default;

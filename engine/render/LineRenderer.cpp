@@ -9,23 +9,23 @@ namespace wb {
 void LineRenderer::SetPosition(int index, Vec3 position) {
     Expect(index >= 0 && index < PositionCount(),
            "LineRenderer::SetPosition: index outside the position count");
-    positions_[static_cast<size_t>(index)] = position;
+    settings.positions[static_cast<size_t>(index)] = position;
 }
 
 Vec3 LineRenderer::GetPosition(int index) const {
     Expect(index >= 0 && index < PositionCount(),
            "LineRenderer::GetPosition: index outside the position count");
-    return positions_[static_cast<size_t>(index)];
+    return settings.positions[static_cast<size_t>(index)];
 }
 
 std::vector<Vec3> LineRenderer::WorldPositions() const {
-    if (useWorldSpace) {
-        return positions_;
+    if (settings.useWorldSpace) {
+        return settings.positions;
     }
     std::vector<Vec3> out;
-    out.reserve(positions_.size());
+    out.reserve(settings.positions.size());
     const Mat4 m = GetNode().LocalToWorld();
-    for (const Vec3& p : positions_) {
+    for (const Vec3& p : settings.positions) {
         out.push_back(Vec3(m * Vec4(p, 1.0f)));
     }
     return out;

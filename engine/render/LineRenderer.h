@@ -13,36 +13,39 @@ namespace wb {
 /// along the line. With an additive material (Particles/Additive) it glows: the beams use that.
 class LineRenderer : public Cloneable<LineRenderer> {
   public:
+    /// What a line is authored with, its points included (all it holds, so a copy is a plain copy).
+    struct Settings {
+        MaterialPtr material;
+        /// Points are world positions; otherwise they are in the node's space.
+        bool useWorldSpace = true;
+        float startWidth = 0.1f;
+        float endWidth = 0.1f;
+        float widthMultiplier = 1.0f;
+        Color startColor{1.0f};
+        Color endColor{1.0f};
+        std::vector<Vec3> positions;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
+
     LineRenderer() = default;
     LineRenderer(const LineRenderer&) = default;
 
-    MaterialPtr material;
-    /// Points are world positions; otherwise they are in the node's space.
-    bool useWorldSpace = true;
-    float startWidth = 0.1f;
-    float endWidth = 0.1f;
-    float widthMultiplier = 1.0f;
-    Color startColor{1.0f};
-    Color endColor{1.0f};
-
-    int PositionCount() const { return static_cast<int>(positions_.size()); }
+    int PositionCount() const { return static_cast<int>(settings.positions.size()); }
     void SetPositionCount(int count) {
-        positions_.resize(static_cast<size_t>(std::max(count, 0)), Vec3(0.0f));
+        settings.positions.resize(static_cast<size_t>(std::max(count, 0)), Vec3(0.0f));
     }
     void SetPosition(int index, Vec3 position);
     Vec3 GetPosition(int index) const;
     void SetPositions(std::span<const Vec3> positions) {
-        positions_.assign(positions.begin(), positions.end());
+        settings.positions.assign(positions.begin(), positions.end());
     }
-    std::span<const Vec3> Positions() const { return positions_; }
+    std::span<const Vec3> Positions() const { return settings.positions; }
     /// The points in world space.
     std::vector<Vec3> WorldPositions() const;
 
     void OnEnable() override;
     void OnDisable() override;
-
-  private:
-    std::vector<Vec3> positions_;
 };
 
 }  // namespace wb

@@ -6,10 +6,11 @@
 namespace wb {
 
 Mesh* MeshRenderer::DrawnMesh() const {
-    if (const auto* filter = GetNode().GetComponent<MeshFilter>(); filter != nullptr && filter->mesh) {
-        return filter->mesh.get();
+    if (const auto* filter = GetNode().GetComponent<MeshFilter>();
+        filter != nullptr && filter->settings.mesh) {
+        return filter->settings.mesh.get();
     }
-    return mesh.get();
+    return settings.mesh.get();
 }
 
 void MeshRenderer::OnEnable() {

@@ -6,14 +6,6 @@
 
 namespace wb {
 
-ParticleSystem::ParticleSystem(const ParticleSystem& other)
-    : Cloneable(other),
-      main(other.main),
-      emission(other.emission),
-      shape(other.shape),
-      overLifetime(other.overLifetime),
-      material(other.material) {}
-
 void ParticleSystem::Play() {
     if (playing_ && emitting_) {
         return;
@@ -37,26 +29,26 @@ void ParticleSystem::Emit(int count) {
 }
 
 void ParticleSystem::EmitOne() {
-    if (static_cast<int>(particles_.size()) >= main.maxParticles) {
+    if (static_cast<int>(particles_.size()) >= settings.main.maxParticles) {
         return;
     }
     Vec3 local(0.0f);
     Vec3 direction = kForward;
-    if (shape.enabled) {
-        switch (shape.shapeType) {
+    if (settings.shape.enabled) {
+        switch (settings.shape.shapeType) {
             case ShapeType::Sphere:
                 direction = Random::OnUnitSphere();
-                local = Random::InsideUnitSphere() * shape.radius;
+                local = Random::InsideUnitSphere() * settings.shape.radius;
                 break;
             case ShapeType::Hemisphere: {
                 direction = Random::OnUnitSphere();
                 direction.z = glm::abs(direction.z);
-                local = direction * Random::Range(0.0f, shape.radius);
+                local = direction * Random::Range(0.0f, settings.shape.radius);
                 break;
             }
             case ShapeType::Circle: {
                 const Vec2 p = Random::InsideUnitCircle();
-                local = Vec3(p * shape.radius, 0.0f);
+                local = Vec3(p * settings.shape.radius, 0.0f);
                 direction = SafeNormalize(local);
                 if (direction == Vec3(0.0f)) {
                     direction = kRight;
@@ -65,8 +57,8 @@ void ParticleSystem::EmitOne() {
             }
             case ShapeType::Cone: {
                 const Vec2 p = Random::InsideUnitCircle();
-                local = Vec3(p * shape.radius, 0.0f);
-                const float spread = glm::tan(glm::radians(shape.angle));
+                local = Vec3(p * settings.shape.radius, 0.0f);
+                const float spread = glm::tan(glm::radians(settings.shape.angle));
                 direction = glm::normalize(Vec3(p * spread, 1.0f));
                 break;
             }
@@ -74,23 +66,23 @@ void ParticleSystem::EmitOne() {
     }
     const Node& node = GetNode();
     Particle particle{};
-    if (main.simulationSpace == SimulationSpace::World) {
+    if (settings.main.simulationSpace == SimulationSpace::World) {
         particle.position = node.TransformPoint(local);
-        particle.velocity = node.Rotation() * direction * main.startSpeed;
+        particle.velocity = node.Rotation() * direction * settings.main.startSpeed;
     } else {
         particle.position = local;
-        particle.velocity = direction * main.startSpeed;
+        particle.velocity = direction * settings.main.startSpeed;
     }
     particle.age = 0.0f;
-    particle.lifetime = main.startLifetime;
-    particle.size = main.startSize;
+    particle.lifetime = settings.main.startLifetime;
+    particle.size = settings.main.startSize;
     particle.rotation = Random::Range(0.0f, 6.2831853f);
-    particle.color = main.startColor;
+    particle.color = settings.main.startColor;
     particles_.push_back(particle);
 }
 
 void ParticleSystem::Simulate(float dt) {
-    const Vec3 gravity = Vec3(0.0f, -9.81f, 0.0f) * main.gravityModifier;
+    const Vec3 gravity = Vec3(0.0f, -9.81f, 0.0f) * settings.main.gravityModifier;
     for (Particle& p : particles_) {
         p.age += dt;
         p.velocity += gravity * dt;
@@ -106,37 +98,39 @@ void ParticleSystem::Simulate(float dt) {
     }
     const float before = playTime_;
     playTime_ += dt;
-    const float delayEnd = main.startDelay;
+    const float delayEnd = settings.main.startDelay;
     if (playTime_ < delayEnd) {
         return;
     }
     const float t0 = std::max(before - delayEnd, 0.0f);
     const float t1 = playTime_ - delayEnd;
-    if (emission.enabled) {
-        const float end = main.loop ? t1 : std::min(t1, main.duration);
-        emitAccumulator_ += std::max(end - t0, 0.0f) * emission.rateOverTime;
+    if (settings.emission.enabled) {
+        const float end = settings.main.loop ? t1 : std::min(t1, settings.main.duration);
+        emitAccumulator_ += std::max(end - t0, 0.0f) * settings.emission.rateOverTime;
         while (emitAccumulator_ >= 1.0f) {
             emitAccumulator_ -= 1.0f;
             EmitOne();
         }
         // Bursts fire once per cycle of the duration.
-        const float cycle = main.loop ? std::fmod(t1, std::max(main.duration, 1e-3f)) : t1;
-        if (main.loop && cycle < std::fmod(t0, std::max(main.duration, 1e-3f))) {
+        const float cycle = settings.main.loop ? std::fmod(t1, std::max(settings.main.duration, 1e-3f)) : t1;
+        if (settings.main.loop && cycle < std::fmod(t0, std::max(settings.main.duration, 1e-3f))) {
             nextBurst_ = 0;
         }
-        while (nextBurst_ < emission.bursts.size() && emission.bursts[nextBurst_].time <= cycle) {
-            Emit(emission.bursts[nextBurst_].count);
+        while (nextBurst_ < settings.emission.bursts.size() &&
+               settings.emission.bursts[nextBurst_].time <= cycle) {
+            Emit(settings.emission.bursts[nextBurst_].count);
             ++nextBurst_;
         }
     }
-    if (!main.loop && t1 >= main.duration - 1e-4f) {  // frame steps summed in float fall just short
+    // Frame steps summed in float fall just short of the duration.
+    if (!settings.main.loop && t1 >= settings.main.duration - 1e-4f) {
         emitting_ = false;
     }
 }
 
 void ParticleSystem::OnEnable() {
     RenderWorld::Add(RenderWorld::Get().particleSystems, this);
-    if (main.playOnAwake) {
+    if (settings.main.playOnAwake) {
         Play();
     }
 }

@@ -28,33 +28,43 @@ class ParticleSystem : public Cloneable<ParticleSystem> {
         float gravityModifier = 0.0f;
         int maxParticles = 1000;
         SimulationSpace simulationSpace = SimulationSpace::World;
+        bool operator==(const MainModule&) const = default;
     };
     struct Burst {
         float time = 0.0f;
         int count = 10;
+        bool operator==(const Burst&) const = default;
     };
     struct EmissionModule {
         bool enabled = true;
         float rateOverTime = 10.0f;
         std::vector<Burst> bursts;
+        bool operator==(const EmissionModule&) const = default;
     };
     struct ShapeModule {
         bool enabled = true;
         ShapeType shapeType = ShapeType::Cone;
         float radius = 1.0f;
         float angle = 25.0f;  // cone half-angle, degrees
+        bool operator==(const ShapeModule&) const = default;
     };
     /// Colour and size over the lifetime: from 1 at birth to these factors at death.
     struct OverLifetime {
         Color endColor{1.0f, 1.0f, 1.0f, 0.0f};
         float endSize = 1.0f;
+        bool operator==(const OverLifetime&) const = default;
     };
 
-    MainModule main;
-    EmissionModule emission;
-    ShapeModule shape;
-    OverLifetime overLifetime;
-    MaterialPtr material;
+    /// What a system is authored with; a template copy takes these whole and starts with no particles.
+    struct Settings {
+        MainModule main;
+        EmissionModule emission;
+        ShapeModule shape;
+        OverLifetime overLifetime;
+        MaterialPtr material;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
 
     struct Particle {
         Vec3 position;
@@ -67,7 +77,7 @@ class ParticleSystem : public Cloneable<ParticleSystem> {
     };
 
     ParticleSystem() = default;
-    ParticleSystem(const ParticleSystem& other);
+    ParticleSystem(const ParticleSystem& other) : Cloneable(other), settings(other.settings) {}
 
     void Play();
     /// Stops emitting; living particles finish their lives.

@@ -141,10 +141,10 @@ void RenderSystem::Render() {
     std::vector<Camera*> cameras = world.cameras;
     std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
         // Offscreen targets first, so a window camera may show what they drew.
-        if ((a->targetTexture != nullptr) != (b->targetTexture != nullptr)) {
-            return a->targetTexture != nullptr;
+        if ((a->settings.targetTexture != nullptr) != (b->settings.targetTexture != nullptr)) {
+            return a->settings.targetTexture != nullptr;
         }
-        return a->depth < b->depth;
+        return a->settings.depth < b->settings.depth;
     });
     for (Camera* camera : cameras) {
         DrawCamera(*camera, width, height);
@@ -155,7 +155,7 @@ void RenderSystem::Render() {
     }
     device_->BindTarget(nullptr, width, height);
     if (const Camera* main = Camera::main();
-        main != nullptr && main->targetTexture == nullptr && debugLines_.Count() > 0) {
+        main != nullptr && main->settings.targetTexture == nullptr && debugLines_.Count() > 0) {
         DrawDebugLines(*main, height);
     }
     world.DrawOverlays(width, height);  // the UI draws over the 3D scene and the debug lines
@@ -178,7 +178,7 @@ FrameUniforms RenderSystem::FrameFor(const Camera& camera) const {
     frame.cameraPosition = camera.GetNode().Position();
     if (const Light* light = Light::Main()) {
         frame.lightDirection = light->Direction();
-        frame.lightColor = light->color * light->intensity;
+        frame.lightColor = light->settings.color * light->settings.intensity;
     } else {
         frame.lightDirection = glm::normalize(Vec3(-0.4f, -0.5f, 0.75f));
         frame.lightColor = Color(0.0f);
@@ -192,19 +192,19 @@ void RenderSystem::DrawCamera(Camera& camera, int windowWidth, int windowHeight)
     const FrameUniforms frame = FrameFor(camera);
     const Node& cameraNode = camera.GetNode();
 
-    device_->BindTarget(camera.targetTexture.get(), windowWidth, windowHeight);
-    switch (camera.clearFlags) {
+    device_->BindTarget(camera.settings.targetTexture.get(), windowWidth, windowHeight);
+    switch (camera.settings.clearFlags) {
         case CameraClearFlags::Skybox:
-            device_->Clear(true, true, camera.backgroundColor);
+            device_->Clear(true, true, camera.settings.backgroundColor);
             if (RenderSettings::skybox) {
                 device_->DrawSky(*RenderSettings::skybox, frame);
             }
             break;
         case CameraClearFlags::SolidColor:
-            device_->Clear(true, true, camera.backgroundColor);
+            device_->Clear(true, true, camera.settings.backgroundColor);
             break;
         case CameraClearFlags::Depth:
-            device_->Clear(false, true, camera.backgroundColor);
+            device_->Clear(false, true, camera.settings.backgroundColor);
             break;
         case CameraClearFlags::Nothing:
             break;
@@ -219,34 +219,37 @@ void RenderSystem::DrawCamera(Camera& camera, int windowWidth, int windowHeight)
     std::vector<Item> transparent;
     for (const MeshRenderer* renderer : world_.meshRenderers) {
         const Mesh* mesh = renderer->DrawnMesh();
-        if (mesh == nullptr || !renderer->material || !InMask(renderer->GetNode(), camera.cullingMask)) {
+        if (mesh == nullptr || !renderer->settings.material ||
+            !InMask(renderer->GetNode(), camera.settings.cullingMask)) {
             continue;
         }
         const float distance = glm::length(renderer->GetNode().Position() - frame.cameraPosition);
-        (renderer->material->renderQueue >= 2500 ? transparent : opaque)
+        (renderer->settings.material->renderQueue >= 2500 ? transparent : opaque)
             .push_back(Item{renderer, mesh, distance});
     }
     std::stable_sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
-        if (a.renderer->material->renderQueue != b.renderer->material->renderQueue) {
-            return a.renderer->material->renderQueue < b.renderer->material->renderQueue;
+        if (a.renderer->settings.material->renderQueue != b.renderer->settings.material->renderQueue) {
+            return a.renderer->settings.material->renderQueue < b.renderer->settings.material->renderQueue;
         }
-        return a.renderer->material.get() < b.renderer->material.get();
+        return a.renderer->settings.material.get() < b.renderer->settings.material.get();
     });
     std::stable_sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) {
-        if (a.renderer->material->renderQueue != b.renderer->material->renderQueue) {
-            return a.renderer->material->renderQueue < b.renderer->material->renderQueue;
+        if (a.renderer->settings.material->renderQueue != b.renderer->settings.material->renderQueue) {
+            return a.renderer->settings.material->renderQueue < b.renderer->settings.material->renderQueue;
         }
         return a.distance > b.distance;
     });
     for (const Item& item : opaque) {
-        device_->Draw(*item.mesh, *item.renderer->material, item.renderer->GetNode().LocalToWorld(), frame);
+        device_->Draw(*item.mesh, *item.renderer->settings.material, item.renderer->GetNode().LocalToWorld(),
+                      frame);
     }
     for (const Item& item : transparent) {
-        device_->Draw(*item.mesh, *item.renderer->material, item.renderer->GetNode().LocalToWorld(), frame);
+        device_->Draw(*item.mesh, *item.renderer->settings.material, item.renderer->GetNode().LocalToWorld(),
+                      frame);
     }
     const Mat3 cameraRotation = glm::mat3_cast(cameraNode.Rotation());
     DrawBatches(frame, frame.cameraPosition, cameraRotation * kUp, cameraRotation * kRight,
-                camera.cullingMask, true);
+                camera.settings.cullingMask, true);
 }
 
 void RenderSystem::DrawDebugLines(const Camera& camera, int windowHeight) {
@@ -262,9 +265,9 @@ void RenderSystem::DrawDebugLines(const Camera& camera, int windowHeight) {
     DebugQuadView view;
     view.cameraPosition = frame.cameraPosition;
     view.cameraForward = camera.GetNode().Forward();
-    view.worldPerPixelAtUnitDepth = 2.0f * std::tan(glm::radians(camera.fieldOfView) * 0.5f) /
+    view.worldPerPixelAtUnitDepth = 2.0f * std::tan(glm::radians(camera.settings.fieldOfView) * 0.5f) /
                                     static_cast<float>(std::max(windowHeight, 1));
-    view.nearDepth = camera.nearClipPlane;
+    view.nearDepth = camera.settings.nearClipPlane;
     BuildDebugQuads(debugLines_, view, debugQuads_);
     debugMesh_->SetVertices(debugQuads_.positions);
     debugMesh_->SetUVs(debugQuads_.uvs);
@@ -299,19 +302,22 @@ void RenderSystem::DrawBatches(const FrameUniforms& frame, Vec3 cameraPos, Vec3 
     };
     RenderWorld& world = world_;
     for (const LineRenderer* line : world.lineRenderers) {
-        if (!line->material || line->PositionCount() < 2 || !InMask(line->GetNode(), mask)) {
+        if (!line->settings.material || line->PositionCount() < 2 || !InMask(line->GetNode(), mask)) {
             continue;
         }
-        BatchData& data = group(line->material.get());
+        BatchData& data = group(line->settings.material.get());
         RibbonBuilder builder{data.positions, data.uvs, data.colors, data.indices};
         const std::vector<Vec3> points = line->WorldPositions();
         builder.Add(
             points, cameraPos,
-            [line](float t) { return Lerp(line->startWidth, line->endWidth, t) * line->widthMultiplier; },
-            [line](float t) { return Lerp(line->startColor, line->endColor, t); });
+            [line](float t) {
+                return Lerp(line->settings.startWidth, line->settings.endWidth, t) *
+                       line->settings.widthMultiplier;
+            },
+            [line](float t) { return Lerp(line->settings.startColor, line->settings.endColor, t); });
     }
     for (const TrailRenderer* trail : world.trailRenderers) {
-        if (!trail->material || trail->PositionCount() < 1 || !InMask(trail->GetNode(), mask)) {
+        if (!trail->settings.material || trail->PositionCount() < 1 || !InMask(trail->GetNode(), mask)) {
             continue;
         }
         std::vector<Vec3> points;
@@ -322,22 +328,23 @@ void RenderSystem::DrawBatches(const FrameUniforms& frame, Vec3 cameraPos, Vec3 
         if (glm::length(trail->GetNode().Position() - points.back()) > 1e-4f) {
             points.push_back(trail->GetNode().Position());
         }
-        BatchData& data = group(trail->material.get());
+        BatchData& data = group(trail->settings.material.get());
         RibbonBuilder builder{data.positions, data.uvs, data.colors, data.indices};
         // Oldest point first: t = 0 is the tail.
         builder.Add(
-            points, cameraPos, [trail](float t) { return Lerp(trail->endWidth, trail->startWidth, t); },
-            [trail](float t) { return Lerp(trail->endColor, trail->startColor, t); });
+            points, cameraPos,
+            [trail](float t) { return Lerp(trail->settings.endWidth, trail->settings.startWidth, t); },
+            [trail](float t) { return Lerp(trail->settings.endColor, trail->settings.startColor, t); });
     }
     for (const ParticleSystem* system : world.particleSystems) {
-        if (!system->material || system->particleCount() == 0 || !InMask(system->GetNode(), mask)) {
+        if (!system->settings.material || system->particleCount() == 0 || !InMask(system->GetNode(), mask)) {
             continue;
         }
-        BatchData& data = group(system->material.get());
-        const bool local = system->main.simulationSpace == ParticleSystem::SimulationSpace::Local;
+        BatchData& data = group(system->settings.material.get());
+        const bool local = system->settings.main.simulationSpace == ParticleSystem::SimulationSpace::Local;
         const Mat4 toWorld = local ? system->GetNode().LocalToWorld() : Mat4(1.0f);
-        const Color endColor = system->overLifetime.endColor;
-        const float endSize = system->overLifetime.endSize;
+        const Color endColor = system->settings.overLifetime.endColor;
+        const float endSize = system->settings.overLifetime.endSize;
         data.positions.reserve(data.positions.size() + system->Particles().size() * 4);
         for (const ParticleSystem::Particle& p : system->Particles()) {
             const float t = p.lifetime > 0.0f ? Clamp01(p.age / p.lifetime) : 1.0f;

@@ -5,27 +5,16 @@
 
 namespace wb {
 
-TrailRenderer::TrailRenderer(const TrailRenderer& other)
-    : Cloneable(other),
-      material(other.material),
-      time(other.time),
-      startWidth(other.startWidth),
-      endWidth(other.endWidth),
-      startColor(other.startColor),
-      endColor(other.endColor),
-      minVertexDistance(other.minVertexDistance),
-      emitting(other.emitting) {}
-
 void TrailRenderer::Sample(double now) {
-    while (!points_.empty() && now - points_.front().born > static_cast<double>(time)) {
+    while (!points_.empty() && now - points_.front().born > static_cast<double>(settings.time)) {
         points_.pop_front();
     }
-    if (!emitting) {
+    if (!settings.emitting) {
         return;
     }
     const Vec3 here = GetNode().Position();
     // Measured from the last point added, so a node that stands still lets its trail run out.
-    if (!hasLast_ || glm::length(here - last_) >= minVertexDistance) {
+    if (!hasLast_ || glm::length(here - last_) >= settings.minVertexDistance) {
         points_.push_back(Point{here, now});
         last_ = here;
         hasLast_ = true;

@@ -13,17 +13,22 @@ namespace wb {
 /// draw a streak from its old place).
 class TrailRenderer : public Cloneable<TrailRenderer> {
   public:
-    TrailRenderer() = default;
-    TrailRenderer(const TrailRenderer& other);
+    /// What a trail is authored with; a template copy takes these whole and starts without points.
+    struct Settings {
+        MaterialPtr material;
+        float time = 0.5f;  // seconds a point lives
+        float startWidth = 0.3f;
+        float endWidth = 0.0f;
+        Color startColor{1.0f};
+        Color endColor{1.0f, 1.0f, 1.0f, 0.0f};
+        float minVertexDistance = 0.1f;
+        bool emitting = true;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
 
-    MaterialPtr material;
-    float time = 0.5f;  // seconds a point lives
-    float startWidth = 0.3f;
-    float endWidth = 0.0f;
-    Color startColor{1.0f};
-    Color endColor{1.0f, 1.0f, 1.0f, 0.0f};
-    float minVertexDistance = 0.1f;
-    bool emitting = true;
+    TrailRenderer() = default;
+    TrailRenderer(const TrailRenderer& other) : Cloneable(other), settings(other.settings) {}
 
     struct Point {
         Vec3 position;

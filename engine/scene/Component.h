@@ -11,6 +11,11 @@ class World;
 /// bodies, cameras, UI rectangles). A component is copied when its node is instantiated from a template,
 /// so every concrete type implements Clone (derive from Cloneable<T> to get it for free).
 ///
+/// A type keeps what a template authors in one public `settings` struct (plain, with defaults and a
+/// defaulted ==), which its copy constructor takes whole; run-time state stays outside it and starts
+/// fresh in a copy. A type with nothing else can keep the defaulted copy. The clone test in
+/// tests/content has a case per component type.
+///
 /// Lifecycle, driven by the world: Awake once, when its node is first active in the hierarchy of a
 /// world (templates never wake); OnEnable every time it becomes active and enabled; OnDisable every
 /// time that ends; OnDestroy once when the node is destroyed, if it had woken.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,7 +44,8 @@ class Node {
     Node* Child(int index) const;
     int SiblingIndex() const;
     void SetSiblingIndex(int index);
-    void SetAsLastSibling() { SetSiblingIndex(ChildCount()); }
+    /// Moves the node after its siblings (SetSiblingIndex clamps to the end of the list).
+    void SetAsLastSibling() { SetSiblingIndex(std::numeric_limits<int>::max()); }
     /// Moves this node under `parent` (nullptr: to the root of its world). By default the world pose is kept.
     void SetParent(Node* parent, bool worldPositionStays = true);
     /// A new child at the end of the child list, in the same world (or template) as this node.
@@ -222,6 +225,7 @@ class ComponentRef {
         return t;
     }
     T& operator*() const { return *operator->(); }
+    bool operator==(const ComponentRef&) const = default;
 
   private:
     NodeRef node_;

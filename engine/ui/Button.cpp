@@ -3,7 +3,7 @@
 namespace wb {
 
 void Button::Click() {
-    if (IsActiveAndEnabled() && interactable) {
+    if (IsActiveAndEnabled() && settings.interactable) {
         onClick.Invoke();
     }
 }

@@ -16,7 +16,7 @@ void Canvas::OnDisable() {
 
 float Canvas::ScaleFactor() const {
     const Vec2 screen = EventSystem::Get().ScreenSize();
-    return referenceHeight > 0.0f ? screen.y / referenceHeight : 1.0f;
+    return settings.referenceHeight > 0.0f ? screen.y / settings.referenceHeight : 1.0f;
 }
 
 Vec2 Canvas::SizeUnits() const {

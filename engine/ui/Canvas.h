@@ -12,8 +12,12 @@ class Canvas final : public Cloneable<Canvas, UiPart> {
   public:
     static constexpr float kReferenceHeight = 2500.0f;
 
-    int sortOrder = 0;
-    float referenceHeight = kReferenceHeight;
+    struct Settings {
+        int sortOrder = 0;
+        float referenceHeight = kReferenceHeight;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
 
     UiRole Role() const override { return UiRole::Canvas; }
     void OnEnable() override;
@@ -27,8 +31,8 @@ class Canvas final : public Cloneable<Canvas, UiPart> {
     UiRectF SafeAreaUnits() const;
 
     Canvas() = default;
-    Canvas(const Canvas& other)
-        : Cloneable(other), sortOrder(other.sortOrder), referenceHeight(other.referenceHeight) {}
+    /// The copy is stacked by when it is enabled, like a new canvas.
+    Canvas(const Canvas& other) : Cloneable(other), settings(other.settings) {}
 
   private:
     friend class EventSystem;
@@ -38,11 +42,15 @@ class Canvas final : public Cloneable<Canvas, UiPart> {
 /// Fades a subtree and can make it ignore the pointer (animated by the alpha track of an Animator).
 class CanvasGroup final : public Cloneable<CanvasGroup, UiPart> {
   public:
-    float alpha = 1.0f;
-    /// When false the subtree draws but the pointer passes through it.
-    bool blocksRaycasts = true;
-    /// When false buttons below do not react.
-    bool interactable = true;
+    struct Settings {
+        float alpha = 1.0f;
+        /// When false the subtree draws but the pointer passes through it.
+        bool blocksRaycasts = true;
+        /// When false buttons below do not react.
+        bool interactable = true;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
 
     UiRole Role() const override { return UiRole::Group; }
 };

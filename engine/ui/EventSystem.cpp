@@ -148,7 +148,8 @@ void EventSystem::Layout() {
         }
     }
     std::stable_sort(order.begin(), order.end(), [](const Canvas* a, const Canvas* b) {
-        return a->sortOrder != b->sortOrder ? a->sortOrder < b->sortOrder : a->enableOrder_ < b->enableOrder_;
+        return a->settings.sortOrder != b->settings.sortOrder ? a->settings.sortOrder < b->settings.sortOrder
+                                                              : a->enableOrder_ < b->enableOrder_;
     });
     const Vec2 screen = ScreenSize();
     const UiRectF screenRect{0.0f, 0.0f, screen.x, screen.y};
@@ -156,7 +157,7 @@ void EventSystem::Layout() {
         const float scale = canvas->ScaleFactor();
         Frame root;
         root.scale = Vec2(scale);
-        root.local = {0.0f, 0.0f, scale > 0.0f ? screen.x / scale : 0.0f, canvas->referenceHeight};
+        root.local = {0.0f, 0.0f, scale > 0.0f ? screen.x / scale : 0.0f, canvas->settings.referenceHeight};
         Node& node = canvas->GetNode();
         if (UIRect* r = node.GetComponent<UIRect>()) {
             r->screenRect_ = screenRect;
@@ -165,8 +166,8 @@ void EventSystem::Layout() {
             r->rectSize_ = root.local.Size();
         }
         const Parts parts = Gather(node);
-        const float alpha = parts.group ? parts.group->alpha : 1.0f;
-        const bool raycast = !parts.group || parts.group->blocksRaycasts;
+        const float alpha = parts.group ? parts.group->settings.alpha : 1.0f;
+        const bool raycast = !parts.group || parts.group->settings.blocksRaycasts;
         for (int g = 0; g < parts.graphicCount; ++g) {
             entries_.push_back({&node,
                                 parts.graphics[g],
@@ -195,10 +196,10 @@ void EventSystem::Walk(Node& node, const Frame& parent, const UiRectF& parentCli
         UIRect& rect = *parts.rect;
         const UiRectF placed = rect.PlaceIn(parent.local);
         const Vec2 size = placed.Size();
-        const Vec2 pivotPoint = placed.Min() + size * rect.pivot;
+        const Vec2 pivotPoint = placed.Min() + size * rect.settings.pivot;
         frame.origin = parent.origin + pivotPoint * parent.scale;
         frame.scale = parent.scale * Vec2(node.localScale.x, node.localScale.y);
-        const Vec2 lo = -size * rect.pivot;
+        const Vec2 lo = -size * rect.settings.pivot;
         frame.local = {lo.x, lo.y, lo.x + size.x, lo.y + size.y};
         const Vec2 a = frame.origin + frame.local.Min() * frame.scale;
         const Vec2 b = frame.origin + frame.local.Max() * frame.scale;
@@ -211,8 +212,8 @@ void EventSystem::Walk(Node& node, const Frame& parent, const UiRectF& parentCli
     const Vec2 b = frame.origin + frame.local.Max() * frame.scale;
     const UiRectF screenRect{glm::min(a.x, b.x), glm::min(a.y, b.y), glm::max(a.x, b.x), glm::max(a.y, b.y)};
     if (parts.group != nullptr) {
-        alpha *= parts.group->alpha;
-        raycast = raycast && parts.group->blocksRaycasts;
+        alpha *= parts.group->settings.alpha;
+        raycast = raycast && parts.group->settings.blocksRaycasts;
     }
     Color tint(1.0f, 1.0f, 1.0f, alpha);
     if (parts.button != nullptr) {
@@ -224,7 +225,7 @@ void EventSystem::Walk(Node& node, const Frame& parent, const UiRectF& parentCli
     UiRectF clip = parentClip;
     if (parts.scroll != nullptr) {
         laidOutScrolls_.emplace_back(parts.scroll, screenRect);
-        if (parts.scroll->clipContent) {
+        if (parts.scroll->settings.clipContent) {
             clip = clip.Intersect(screenRect);
         }
     }
@@ -235,7 +236,8 @@ void EventSystem::Walk(Node& node, const Frame& parent, const UiRectF& parentCli
 
 Node* EventSystem::Raycast(Vec2 p) const {
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-        if (it->raycast && it->graphic->raycastTarget && it->clip.Contains(p) && it->frame.rect.Contains(p)) {
+        if (it->raycast && it->graphic->CommonSettings().raycastTarget && it->clip.Contains(p) &&
+            it->frame.rect.Contains(p)) {
             return it->node;
         }
     }
@@ -257,11 +259,12 @@ const UiDrawList& EventSystem::BuildDrawList() {
 
 Button* EventSystem::ButtonAt(Node* hit) const {
     for (Node* n = hit; n != nullptr; n = n->Parent()) {
-        if (auto* group = n->GetComponent<CanvasGroup>(); group && group->Enabled() && !group->interactable) {
+        if (auto* group = n->GetComponent<CanvasGroup>();
+            group && group->Enabled() && !group->settings.interactable) {
             return nullptr;
         }
         if (auto* button = n->GetComponent<Button>(); button && button->Enabled()) {
-            return button->interactable ? button : nullptr;
+            return button->settings.interactable ? button : nullptr;
         }
         if (n->GetComponent<Canvas>() != nullptr) {
             break;
@@ -355,6 +358,14 @@ void EventSystem::Poll() {
         const bool released = input.GetMouseButtonUp(0);
         const bool held = input.GetMouseButton(0) && !pressed;
         ProcessPointer(mouse, pressed, held, released, input.MousePosition(), dt);
+        // The wheel scrolls the view under the mouse: a notch down (or right) moves on along the list.
+        const Vec2 wheel = input.MouseScrollDelta();
+        if (wheel != Vec2(0.0f)) {
+            if (ScrollRect* scroll = ScrollAt(Raycast(input.MousePosition()))) {
+                const float along = scroll->settings.horizontal ? wheel.y - wheel.x : wheel.y;
+                scroll->ScrollBy(Vec2(along, -along) * scroll->wheelStepUnits);
+            }
+        }
     }
     const std::vector<ScrollRect*> scrolls = scrolls_;
     for (ScrollRect* scroll : scrolls) {

@@ -5,12 +5,21 @@
 
 namespace wb {
 
-/// Base of what a UI node draws (images and labels). A graphic with `raycastTarget` takes the pointer:
-/// the event goes to the nearest button or scroll view at or above its node.
+/// What every graphic is authored with; each graphic type's Settings adds its own look.
+struct GraphicSettings {
+    Color color{1.0f};
+    /// A graphic that is a raycast target takes the pointer: the event goes to the nearest button or
+    /// scroll view at or above its node.
+    bool raycastTarget = true;
+    bool operator==(const GraphicSettings&) const = default;
+};
+
+/// Base of what a UI node draws (images and labels). Each graphic type holds its authored values in a
+/// public `settings` (a GraphicSettings with its look), which a template copy takes whole.
 class Graphic : public UiPart {
   public:
-    Color color{1.0f};
-    bool raycastTarget = true;
+    /// The part of the type's `settings` that every graphic has.
+    virtual const GraphicSettings& CommonSettings() const = 0;
 
     UiRole Role() const override { return UiRole::Graphic; }
     /// Appends this graphic's quads, in screen pixels, for the node's laid-out `frame`.
@@ -31,12 +40,17 @@ enum class ImageType {
 /// A sprite or a plain colour over the node's rectangle.
 class Image final : public Cloneable<Image, Graphic> {
   public:
-    std::shared_ptr<Sprite> sprite;
-    ImageType type = ImageType::Simple;
-    /// Corner radius in canvas units for the rounded look.
-    float cornerRadius = 0.0f;
-    /// For the sliced look: false leaves the middle empty (a frame).
-    bool fillCenter = true;
+    struct Settings : GraphicSettings {
+        std::shared_ptr<Sprite> sprite;
+        ImageType type = ImageType::Simple;
+        /// Corner radius in canvas units for the rounded look.
+        float cornerRadius = 0.0f;
+        /// For the sliced look: false leaves the middle empty (a frame).
+        bool fillCenter = true;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
+    const GraphicSettings& CommonSettings() const override { return settings; }
 
     void Populate(UiDrawList& list, const UiFrame& frame, Color tint, const UiRectF& clip) const override;
 };

@@ -20,20 +20,22 @@ void Image::Populate(UiDrawList& list, const UiFrame& frame, Color tint, const U
     if (r.Empty()) {
         return;
     }
+    const Sprite* sprite = settings.sprite.get();
     UiQuad base;
     base.rect = r;
-    base.color = color * tint;
+    base.color = settings.color * tint;
     base.clip = clip;
-    const bool textured = sprite && sprite->image && sprite->image->width > 0 && sprite->image->height > 0;
+    const bool textured =
+        sprite != nullptr && sprite->image && sprite->image->width > 0 && sprite->image->height > 0;
     if (textured) {
         base.kind = UiQuadKind::Image;
         base.image = sprite->image.get();
         base.uv = SpriteUv(*sprite);
     }
-    const bool sliced = type == ImageType::Sliced && textured && sprite->border != Vec4(0.0f);
+    const bool sliced = settings.type == ImageType::Sliced && textured && sprite->border != Vec4(0.0f);
     if (!sliced) {
-        if (type == ImageType::Rounded) {
-            const float radius = cornerRadius * glm::min(frame.pixelScale.x, frame.pixelScale.y);
+        if (settings.type == ImageType::Rounded) {
+            const float radius = settings.cornerRadius * glm::min(frame.pixelScale.x, frame.pixelScale.y);
             base.cornerRadius = glm::clamp(radius, 0.0f, 0.5f * glm::min(r.Width(), r.Height()));
         }
         list.quads.push_back(base);
@@ -66,7 +68,7 @@ void Image::Populate(UiDrawList& list, const UiFrame& frame, Color tint, const U
     const float vs[4] = {uv.y, uv.y + sprite->border.w * ih, uv.w - sprite->border.y * ih, uv.w};
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
-            if (row == 1 && col == 1 && !fillCenter) {
+            if (row == 1 && col == 1 && !settings.fillCenter) {
                 continue;
             }
             UiQuad q = base;

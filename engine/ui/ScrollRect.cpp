@@ -19,7 +19,7 @@ void ScrollRect::OnDisable() {
 }
 
 void ScrollRect::BeginDrag(Vec2 pointerPixels) {
-    UIRect* c = content.Get();
+    UIRect* c = settings.content.Get();
     if (c == nullptr) {
         return;
     }
@@ -30,16 +30,16 @@ void ScrollRect::BeginDrag(Vec2 pointerPixels) {
 }
 
 void ScrollRect::Drag(Vec2 pointerPixels, float dt) {
-    UIRect* c = content.Get();
+    UIRect* c = settings.content.Get();
     if (!dragging_ || c == nullptr) {
         return;
     }
     const Vec2 scale = glm::max(glm::abs(contentPixelScale_), Vec2(1e-6f));
     Vec2 delta = (pointerPixels - dragPointerStart_) / scale;
-    if (!horizontal) {
+    if (!settings.horizontal) {
         delta.x = 0.0f;
     }
-    if (!vertical) {
+    if (!settings.vertical) {
         delta.y = 0.0f;
     }
     const Vec2 before = c->anchoredPosition();
@@ -53,22 +53,22 @@ void ScrollRect::Drag(Vec2 pointerPixels, float dt) {
 
 void ScrollRect::EndDrag() {
     dragging_ = false;
-    if (!inertia) {
+    if (!settings.inertia) {
         velocity_ = Vec2(0.0f);
     }
 }
 
 void ScrollRect::Step(float dt) {
-    UIRect* c = content.Get();
+    UIRect* c = settings.content.Get();
     if (dragging_ || c == nullptr || dt <= 0.0f) {
         return;
     }
-    if (!inertia) {
+    if (!settings.inertia) {
         velocity_ = Vec2(0.0f);
     }
     if (velocity_ != Vec2(0.0f)) {
-        velocity_ *= std::pow(decelerationRate, dt);
-        if (glm::length(velocity_) < stopSpeed) {
+        velocity_ *= std::pow(settings.decelerationRate, dt);
+        if (glm::length(velocity_) < settings.stopSpeed) {
             velocity_ = Vec2(0.0f);
         }
         const Vec2 target = c->anchoredPosition() + velocity_ * dt;
@@ -87,7 +87,7 @@ void ScrollRect::Step(float dt) {
 }
 
 void ScrollRect::NoteLayout(const UiRectF& viewRect) {
-    UIRect* c = content.Get();
+    UIRect* c = settings.content.Get();
     if (c == nullptr) {
         laidOut_ = false;
         return;
@@ -110,14 +110,14 @@ Vec2 ScrollRect::Clamp(Vec2 position) const {
     r.yMin += shiftPx.y;
     r.yMax += shiftPx.y;
     Vec2 fixPx{0.0f};
-    if (horizontal) {
+    if (settings.horizontal) {
         if (r.Width() <= viewRect_.Width() || r.xMin > viewRect_.xMin) {
             fixPx.x = viewRect_.xMin - r.xMin;
         } else if (r.xMax < viewRect_.xMax) {
             fixPx.x = viewRect_.xMax - r.xMax;
         }
     }
-    if (vertical) {
+    if (settings.vertical) {
         if (r.Height() <= viewRect_.Height() || r.yMax < viewRect_.yMax) {
             fixPx.y = viewRect_.yMax - r.yMax;
         } else if (r.yMin > viewRect_.yMin) {
@@ -128,8 +128,18 @@ Vec2 ScrollRect::Clamp(Vec2 position) const {
     return position + fixPx / scale;
 }
 
+void ScrollRect::ScrollBy(Vec2 units) {
+    UIRect* c = settings.content.Get();
+    if (c == nullptr || dragging_) {
+        return;
+    }
+    StopMovement();
+    MoveContent(c->anchoredPosition() +
+                Vec2(settings.horizontal ? units.x : 0.0f, settings.vertical ? units.y : 0.0f));
+}
+
 void ScrollRect::MoveContent(Vec2 position) {
-    if (UIRect* c = content.Get()) {
+    if (UIRect* c = settings.content.Get()) {
         c->SetAnchoredPosition(Clamp(position));
     }
 }

@@ -12,15 +12,20 @@ namespace wb {
 /// its children draw to its own rectangle.
 class ScrollRect final : public Cloneable<ScrollRect, UiPart> {
   public:
-    ComponentRef<UIRect> content;
-    bool horizontal = true;
-    bool vertical = false;
-    bool inertia = true;
-    /// Fraction of the glide speed left after one second.
-    float decelerationRate = 0.135f;
-    /// Below this speed (units per second) the glide stops.
-    float stopSpeed = 1.0f;
-    bool clipContent = true;
+    /// What a scroll view is authored with; a template copy takes these whole and starts at rest.
+    struct Settings {
+        ComponentRef<UIRect> content;
+        bool horizontal = true;
+        bool vertical = false;
+        bool inertia = true;
+        /// Fraction of the glide speed left after one second.
+        float decelerationRate = 0.135f;
+        /// Below this speed (units per second) the glide stops.
+        float stopSpeed = 1.0f;
+        bool clipContent = true;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
 
     UiRole Role() const override { return UiRole::ScrollRect; }
     void OnEnable() override;
@@ -30,9 +35,13 @@ class ScrollRect final : public Cloneable<ScrollRect, UiPart> {
     Vec2 Velocity() const { return velocity_; }
     void StopMovement() { velocity_ = Vec2(0.0f); }
     bool IsDragging() const { return dragging_; }
+    /// Canvas units the content moves for one notch of the mouse wheel.
+    float wheelStepUnits = 150.0f;
+    /// Moves the content by `units` at once (within the view's bounds), as the mouse wheel does.
+    void ScrollBy(Vec2 units);
 
     ScrollRect() = default;
-    ScrollRect(const ScrollRect& other) = default;
+    ScrollRect(const ScrollRect& other) : Cloneable(other), settings(other.settings) {}
 
   private:
     friend class EventSystem;

@@ -60,13 +60,13 @@ std::vector<Line> BreakLines(Font& font, const std::vector<uint32_t>& cps, float
 }  // namespace
 
 Text::Measure Text::MeasureText(float widthUnits) const {
-    const std::shared_ptr<Font> f = font ? font : Font::Default();
-    if (!f || fontSize <= 0.0f) {
+    const std::shared_ptr<Font> f = settings.font ? settings.font : Font::Default();
+    if (!f || settings.fontSize <= 0.0f) {
         return {};
     }
-    const float k = fontSize / Font::kBakePixels;
-    const auto cps = DecodeUtf8(text);
-    const auto lines = BreakLines(*f, cps, wrap && widthUnits > 0.0f ? widthUnits / k : 0.0f);
+    const float k = settings.fontSize / Font::kBakePixels;
+    const auto cps = DecodeUtf8(settings.text);
+    const auto lines = BreakLines(*f, cps, settings.wrap && widthUnits > 0.0f ? widthUnits / k : 0.0f);
     Measure m;
     m.lines = static_cast<int>(lines.size());
     for (const Line& l : lines) {
@@ -76,23 +76,23 @@ Text::Measure Text::MeasureText(float widthUnits) const {
 }
 
 void Text::Populate(UiDrawList& list, const UiFrame& frame, Color tint, const UiRectF& clip) const {
-    const std::shared_ptr<Font> f = font ? font : Font::Default();
+    const std::shared_ptr<Font> f = settings.font ? settings.font : Font::Default();
     const UiRectF r = frame.rect;
-    if (!f || text.empty() || fontSize <= 0.0f) {
+    if (!f || settings.text.empty() || settings.fontSize <= 0.0f) {
         return;
     }
-    const float sizePx = fontSize * frame.pixelScale.y;
+    const float sizePx = settings.fontSize * frame.pixelScale.y;
     if (sizePx < 0.5f) {
         return;
     }
     const float k = sizePx / Font::kBakePixels;  // screen pixels per bake pixel
-    const auto cps = DecodeUtf8(text);
-    const auto lines = BreakLines(*f, cps, wrap ? r.Width() / k : 0.0f);
-    const float lineHeight = f->LineHeight() * lineSpacing * k;
+    const auto cps = DecodeUtf8(settings.text);
+    const auto lines = BreakLines(*f, cps, settings.wrap ? r.Width() / k : 0.0f);
+    const float lineHeight = f->LineHeight() * settings.lineSpacing * k;
     const float blockHeight =
         (f->Ascent() - f->Descent()) * k + lineHeight * static_cast<float>(lines.size() - 1);
 
-    const int a = static_cast<int>(alignment);
+    const int a = static_cast<int>(settings.alignment);
     const int column = a % 3;  // 0 left, 1 centre, 2 right
     const int row = a / 3;     // 0 upper, 1 middle, 2 lower
     float top = r.yMax;
@@ -103,7 +103,7 @@ void Text::Populate(UiDrawList& list, const UiFrame& frame, Color tint, const Ui
     }
     const float atlasSize = static_cast<float>(Font::kAtlasSize);
     const UiImage* atlas = f->Atlas().get();
-    const Color c = color * tint;
+    const Color c = settings.color * tint;
     float baseline = top - f->Ascent() * k;
     for (const Line& line : lines) {
         // Leading spaces of a wrapped line do not count toward its alignment.

@@ -17,14 +17,14 @@ UiRectF UIRect::Place(const UiRectF& parent, Vec2 anchorMin, Vec2 anchorMax, Vec
 
 void UIRect::SetOffsetMin(Vec2 value) {
     const Vec2 change = value - offsetMin();
-    sizeDelta -= change;
-    SetAnchoredPosition(anchoredPosition() + change * (Vec2(1.0f) - pivot));
+    settings.sizeDelta -= change;
+    SetAnchoredPosition(anchoredPosition() + change * (Vec2(1.0f) - settings.pivot));
 }
 
 void UIRect::SetOffsetMax(Vec2 value) {
     const Vec2 change = value - offsetMax();
-    sizeDelta += change;
-    SetAnchoredPosition(anchoredPosition() + change * pivot);
+    settings.sizeDelta += change;
+    SetAnchoredPosition(anchoredPosition() + change * settings.pivot);
 }
 
 }  // namespace wb

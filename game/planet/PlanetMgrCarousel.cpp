@@ -141,7 +141,7 @@ void PlanetMgr::SwitchPlanet(int _index) {
     const MaterialMgr* materials = GameMgr::instance != nullptr ? GameMgr::instance->materialMgr : nullptr;
     if (materials != nullptr && _index >= 0 &&
         _index < static_cast<int>(materials->mat_surface_planet.size())) {
-        marchingCubes_Multi->SetMaterial(materials->mat_surface_planet[static_cast<size_t>(_index)]);
+        marchingCubes_Multi->settings.material = materials->mat_surface_planet[static_cast<size_t>(_index)];
     } else {
         Log::Error("no hull material for planet " + std::to_string(_index) +
                    " in \"Manager/MaterialPrefab\"'s mat_surface_planet: the hull keeps its material");

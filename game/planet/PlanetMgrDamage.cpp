@@ -52,9 +52,9 @@ void PlanetMgr::SetUpBrush(PaintType paintType, float radiusSurface, float hardn
     // paints with whatever the latest operation chose.
     BrushSettings* settings = nullptr;
     if (paintType == PaintType::PaintShape && decalBrush) {
-        settings = &decalBrush->brush.settings;
+        settings = &decalBrush->settings;
     } else if (paintType == PaintType::PaintSphere && sphereBrush) {
-        settings = &sphereBrush->brush.settings;
+        settings = &sphereBrush->settings;
     }
     if (settings != nullptr) {
         settings->radius = radiusSurface;

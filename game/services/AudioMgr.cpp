@@ -72,7 +72,7 @@ void AudioMgr::PlayCopy(std::string_view path, const AudioSource& emitter) {
     if (AudioSource* source = copy.GetComponentInChildren<AudioSource>()) {
         source->Play();
     }
-    const float seconds = emitter.clip ? emitter.clip->Length() : 0.0f;
+    const float seconds = emitter.settings.clip ? emitter.settings.clip->Length() : 0.0f;
     // Real time: a copy still goes back while the game is paused.
     gameMgr.DelayAction(seconds, [copyRef = copy.Ref()] {
         if (Node* node = copyRef.Get()) {

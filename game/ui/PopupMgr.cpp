@@ -86,7 +86,7 @@ Node* PopupMgr::ShowPopup(PopupName name, CanvasType canvas) {
     }
     node.localScale = Vec3(1.0f);
     if (auto* rect = node.GetComponent<UIRect>()) {
-        rect->anchoredPosition3D = Vec3(0.0f);
+        rect->settings.anchoredPosition3D = Vec3(0.0f);
         rect->SetOffsetMin(Vec2(0.0f));
         rect->SetOffsetMax(Vec2(0.0f));
     }
@@ -101,6 +101,15 @@ void PopupMgr::HidePopUp(PopupName name) {
     if (Node* last = SimplePool::GetLastActiveobj(info.uiPrefab)) {
         SimplePool::Despawn(*last);
     }
+}
+
+Node* PopupMgr::GetShownPopup(PopupName name) const {
+    const UIInfo& info = uiPrefabs.at(name);
+    if (!info.uiPrefab) {
+        return nullptr;
+    }
+    Node* last = SimplePool::GetLastActiveobj(info.uiPrefab);
+    return last != nullptr && last->ActiveSelf() ? last : nullptr;
 }
 
 void PopupMgr::ActiveCanvasHome() {

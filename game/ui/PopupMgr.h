@@ -48,6 +48,8 @@ class PopupMgr {
     Node* ShowPopup(PopupName name, CanvasType canvas);
     /// Returns the latest shown instance of the screen or popup to its pool.
     void HidePopUp(PopupName name);
+    /// The latest shown instance of the screen or popup while it is still out, else nullptr.
+    Node* GetShownPopup(PopupName name) const;
 
     void ActiveCanvasHome();
     void DeactiveCanvasHome();

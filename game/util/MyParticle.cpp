@@ -16,7 +16,7 @@ void MyParticle::Awake() {
 void MyParticle::OnEnable() {
     Node& node = GetNode();
     if (m_particle != nullptr) {
-        StartRoutine(ieDespawn(m_particle->main.startLifetime));
+        StartRoutine(ieDespawn(m_particle->settings.main.startLifetime));
     } else {
         // Without a particle system there is no lifetime to wait for: the node drifts and stays out.
         Log::Warning("MyParticle on '" + node.name +

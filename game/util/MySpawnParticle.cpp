@@ -45,7 +45,7 @@ void MySpawnParticle::EmitOnce() {
                      "' needs a first child as spawn point and a particlePrefab.");
         return;
     }
-    const float radius = m_particle != nullptr ? m_particle->shape.radius : 0.0f;
+    const float radius = m_particle != nullptr ? m_particle->settings.shape.radius : 0.0f;
     const Vec2 point = Random::InsideUnitCircle();
     spawnPoint->localPosition = Vec3(point.x * radius, point.y * radius, 0.0f);
     SimplePool::Spawn(particlePrefab, spawnPoint->Position(), spawnPoint->Rotation());

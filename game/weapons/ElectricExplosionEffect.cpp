@@ -24,8 +24,8 @@ void ElectricExplosionEffect::OnEnable() {
             continue;
         }
         if (auto* particles = owner->GetComponent<ParticleSystem>()) {
-            particles->main.startLifetime = timeExplosion;
-            particles->main.startSize = radiusExplosion;
+            particles->settings.main.startLifetime = timeExplosion;
+            particles->settings.main.startSize = radiusExplosion;
             particles->Play();
         }
     }

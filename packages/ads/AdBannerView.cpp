@@ -24,7 +24,7 @@ void AdBannerView::Build(BannerPosition position, std::function<void()> click) {
     Node& root = Engine::Get().world.CreateNode("AdBanner");
     root.DontDestroyOnLoad();
     root.SetActive(false);
-    root.AddComponent<Canvas>().sortOrder = kSortOrder;
+    root.AddComponent<Canvas>().settings.sortOrder = kSortOrder;
     root_ = root;
 
     const bool top = position == BannerPosition::TopCenter;
@@ -42,7 +42,7 @@ void AdBannerView::Build(BannerPosition position, std::function<void()> click) {
     AdFill(AdRect(strip, "img_edge",
                   {.anchorMin{0, inner}, .anchorMax{1, inner}, .pivot{0.5f, inner}, .size{0, 4}}),
            {1, 1, 1, 0.16f})
-        .raycastTarget = false;
+        .settings.raycastTarget = false;
     Node& label = AdRect(strip, "txt_ad", {.anchorMin{0, 0}, .anchorMax{1, 1}});
     AdLabel(label, "Ad", 60, {0.78f, 0.8f, 0.86f, 1});
     label.SetActive(false);
@@ -51,7 +51,7 @@ void AdBannerView::Build(BannerPosition position, std::function<void()> click) {
 
 void AdBannerView::SetBackgroundColor(Color color) {
     if (Image* fill = fill_.Get()) {
-        fill->color = color;
+        fill->settings.color = color;
     }
 }
 
@@ -77,7 +77,7 @@ void AdBannerView::SetHeightPixels(float heightPixels) {
     const float heightUnits = scale > 0.0f ? heightPixels / scale : 0.0f;
     strip->GetComponent<UIRect>()->SetHeight(heightUnits);
     if (Node* label = label_.Get()) {
-        label->GetComponent<Text>()->fontSize = heightUnits * 0.42f;
+        label->GetComponent<Text>()->settings.fontSize = heightUnits * 0.42f;
     }
 }
 

@@ -32,7 +32,7 @@ void AdOverlayView::Build() {
     Node& root = Engine::Get().world.CreateNode("AdOverlay");
     root.DontDestroyOnLoad();
     root.SetActive(false);
-    root.AddComponent<Canvas>().sortOrder = kSortOrder;
+    root.AddComponent<Canvas>().settings.sortOrder = kSortOrder;
     root_ = root;
 
     // The panel covers the screen and is a pointer target, so every press lands on the advertisement.
@@ -63,7 +63,7 @@ void AdOverlayView::Build() {
             "Served by the simulated ad network", 58, {0.92f, 0.94f, 1.0f, 0.85f});
 
     Node& ring = AdRect(root, "img_countdown", {.position{0, -430}, .size{420, 420}});
-    AdFill(ring, {1, 1, 1, 0.1f}, 210).raycastTarget = false;
+    AdFill(ring, {1, 1, 1, 0.1f}, 210).settings.raycastTarget = false;
     countdown_ =
         &AdLabel(AdRect(ring, "txt_countdown", {.anchorMin{0, 0}, .anchorMax{1, 1}}), "", 250, {1, 1, 1, 1});
 
@@ -92,8 +92,8 @@ void AdOverlayView::Show(AdFormat format, double countdownSeconds, Actions actio
     }
     format_ = format;
     actions_ = std::move(actions);
-    formatLabel_->text = Headline(format);
-    creativeFill_->color = format == AdFormat::Rewarded ? kRewardedCard : kInterstitialCard;
+    formatLabel_->settings.text = Headline(format);
+    creativeFill_->settings.color = format == AdFormat::Rewarded ? kRewardedCard : kInterstitialCard;
     root_->SetActive(true);
     SetRemaining(countdownSeconds);
 }
@@ -103,16 +103,17 @@ void AdOverlayView::SetRemaining(double seconds) {
         return;
     }
     const bool done = seconds <= 0.0;
-    close_->interactable = done;
+    close_->settings.interactable = done;
     // The button's tint reaches only its own node: the × says itself that it cannot be tapped yet.
-    closeLabel_->color = done ? Color(1, 1, 1, 1) : Color(1, 1, 1, 0.3f);
+    closeLabel_->settings.color = done ? Color(1, 1, 1, 1) : Color(1, 1, 1, 0.3f);
     if (done) {
-        countdown_->text = "✓";
-        hint_->text = format_ == AdFormat::Rewarded ? "Reward earned! Tap × to close" : "Tap × to close";
+        countdown_->settings.text = "✓";
+        hint_->settings.text =
+            format_ == AdFormat::Rewarded ? "Reward earned! Tap × to close" : "Tap × to close";
     } else {
-        countdown_->text = std::to_string(static_cast<int>(std::ceil(seconds)));
-        hint_->text = format_ == AdFormat::Rewarded ? "Watch to the end to earn your reward"
-                                                    : "Close when the countdown ends";
+        countdown_->settings.text = std::to_string(static_cast<int>(std::ceil(seconds)));
+        hint_->settings.text = format_ == AdFormat::Rewarded ? "Watch to the end to earn your reward"
+                                                             : "Close when the countdown ends";
     }
 }
 

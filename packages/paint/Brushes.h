@@ -49,6 +49,7 @@ struct BrushSettings {
     float opacity = 1.0f;
     /// EraseScorched: the outer part of the radius that is scorched but not erased.
     float scorchWidth = 0.35f;
+    bool operator==(const BrushSettings&) const = default;
 };
 
 /// Strength of a brush at relative distance t (0 centre, 1 edge) for a hardness.

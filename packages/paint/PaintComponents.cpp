@@ -63,7 +63,7 @@ int SphereBrushComponent::HandleHitPoint(bool /*preview*/, int /*priority*/, flo
 
 int SphereBrushComponent::Paint(Vec3 position, Quat rotation) {
     const std::vector<PaintTarget> targets = PaintableTextureComponent::ActiveTargets();
-    return brush.Paint(targets, position, rotation);
+    return SphereBrush{settings}.Paint(targets, position, rotation);
 }
 
 int DecalBrushComponent::HandleHitPoint(bool /*preview*/, int /*priority*/, float /*pressure*/, int /*seed*/,
@@ -73,7 +73,7 @@ int DecalBrushComponent::HandleHitPoint(bool /*preview*/, int /*priority*/, floa
 
 int DecalBrushComponent::Paint(Vec3 position, Quat rotation) {
     const std::vector<PaintTarget> targets = PaintableTextureComponent::ActiveTargets();
-    return brush.Paint(targets, position, rotation);
+    return DecalBrush{settings, settings.shape}.Paint(targets, position, rotation);
 }
 
 }  // namespace wb

@@ -11,7 +11,8 @@
 namespace wb {
 
 /// A paintable texture on the node whose mesh wears it. While enabled it is one of the textures the
-/// brushes reach. A copy from a template gets its own unpainted copy of the texture.
+/// brushes reach. It has no settings: the texture is its own, and a copy from a template gets its own
+/// unpainted copy of it.
 class PaintableTextureComponent : public Cloneable<PaintableTextureComponent> {
   public:
     PaintableTextureComponent() = default;
@@ -38,7 +39,8 @@ class PaintableTextureComponent : public Cloneable<PaintableTextureComponent> {
 /// The scene's sphere brush: paints into every enabled paintable texture it reaches.
 class SphereBrushComponent : public Cloneable<SphereBrushComponent> {
   public:
-    SphereBrush brush;
+    using Settings = BrushSettings;
+    Settings settings;
     /// The painting call of the game's damage code (preview, priority, pressure and seed are accepted
     /// for its signature; a stroke is never a preview here). Returns the texels changed.
     int HandleHitPoint(bool preview, int priority, float pressure, int seed, Vec3 position, Quat rotation);
@@ -48,7 +50,11 @@ class SphereBrushComponent : public Cloneable<SphereBrushComponent> {
 /// The scene's decal brush, likewise.
 class DecalBrushComponent : public Cloneable<DecalBrushComponent> {
   public:
-    DecalBrush brush;
+    struct Settings : BrushSettings {
+        std::shared_ptr<const DecalShape> shape;  ///< a disc when empty
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
     int HandleHitPoint(bool preview, int priority, float pressure, int seed, Vec3 position, Quat rotation);
     int Paint(Vec3 position, Quat rotation);
 };

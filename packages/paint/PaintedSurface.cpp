@@ -31,7 +31,7 @@ void PaintedSurface::OnDestroy() {
 
 void PaintedSurface::Sync() {
     [[maybe_unused]] const ProfileScope scope{"Paint.Upload"};
-    PaintableTextureComponent* component = paintable.Get();
+    PaintableTextureComponent* component = settings.paintable.Get();
     if (component == nullptr || !component->texture) {
         return;
     }

@@ -13,10 +13,15 @@ namespace wb {
 /// since the last frame are copied and only their rectangle is uploaded.
 class PaintedSurface : public Cloneable<PaintedSurface> {
   public:
-    PaintedSurface() = default;
-    PaintedSurface(const PaintedSurface& other) : Cloneable(other), paintable(other.paintable) {}
+    struct Settings {
+        ComponentRef<PaintableTextureComponent> paintable;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
 
-    ComponentRef<PaintableTextureComponent> paintable;
+    PaintedSurface() = default;
+    /// A copy from a template keeps the settings and makes its own engine texture.
+    PaintedSurface(const PaintedSurface& other) : Cloneable(other), settings(other.settings) {}
 
     /// The engine texture that mirrors the paintable one (made on first use; bilinear, no mip levels,
     /// since painted skins change every few frames). It stays the same object unless the paintable

@@ -23,15 +23,16 @@ void HullRenderer::OnDestroy() {
     OnDisable();
 }
 
-MaterialPtr HullRenderer::CurrentMaterial(const MarchingCubesHull& source) const {
-    if (const auto& replaced = source.GetMaterial()) {
+MaterialPtr HullRenderer::CurrentMaterial(const MarchingCubesHullComponent& source) const {
+    if (const auto& replaced = source.settings.material) {
         return std::static_pointer_cast<Material>(replaced);
     }
-    return material;
+    return settings.material;
 }
 
-void HullRenderer::Build(const MarchingCubesHull& source, int chunksPerAxis) {
-    const glm::ivec3 per = glm::max(regionChunks, glm::ivec3(1));
+void HullRenderer::Build(const MarchingCubesHullComponent& component, int chunksPerAxis) {
+    const MarchingCubesHull& source = component.Hull();
+    const glm::ivec3 per = glm::max(settings.regionChunks, glm::ivec3(1));
     const glm::ivec3 regionsPerAxis = (glm::ivec3(chunksPerAxis) + per - 1) / per;
     regions_.assign(static_cast<size_t>(regionsPerAxis.x * regionsPerAxis.y * regionsPerAxis.z), Region{});
     regionOfChunk_.assign(source.Chunks().size(), 0);
@@ -49,7 +50,7 @@ void HullRenderer::Build(const MarchingCubesHull& source, int chunksPerAxis) {
         region.mesh->MarkDynamic();
         // The chunk meshes are in the volume's frame, which is the owner's local frame.
         Node& node = owner.CreateChild("HullRegion" + std::to_string(i));
-        node.AddComponent<MeshRenderer>(CurrentMaterial(source)).mesh = region.mesh;
+        node.AddComponent<MeshRenderer>(CurrentMaterial(component)).settings.mesh = region.mesh;
         region.node = node.Ref();
     }
 }
@@ -86,8 +87,8 @@ void HullRenderer::Rebuild(const MarchingCubesHull& source, Region& region) {
 
 void HullRenderer::Sync() {
     lastRebuilt_ = 0;
-    MarchingCubesHullComponent* component = hull.Get();
-    if (component == nullptr || !component->volume) {
+    MarchingCubesHullComponent* component = settings.hull.Get();
+    if (component == nullptr || !component->settings.volume) {
         return;
     }
     const MarchingCubesHull& source = component->Hull();
@@ -100,7 +101,7 @@ void HullRenderer::Sync() {
                 Destroy(*node);
             }
         }
-        Build(source, component->volume->Volume().ChunksPerAxis());
+        Build(*component, component->settings.volume->Volume().ChunksPerAxis());
     }
     std::vector<bool> dirty(regions_.size(), false);
     for (size_t c = 0; c < source.Chunks().size(); ++c) {
@@ -117,18 +118,18 @@ void HullRenderer::Sync() {
     }
     // A carve dirties a few regions only: not worth waking threads for.
     constexpr size_t kRegionsForThreads = 32;
-    const int threads = rebuild.size() >= kRegionsForThreads ? component->meshThreads : 1;
+    const int threads = rebuild.size() >= kRegionsForThreads ? component->settings.meshThreads : 1;
     ParallelFor(static_cast<int>(rebuild.size()), threads, [&](int, int k) {
         Rebuild(source, regions_[static_cast<size_t>(rebuild[static_cast<size_t>(k)])]);
     });
     lastRebuilt_ = static_cast<int>(rebuild.size());
-    const MaterialPtr current = CurrentMaterial(source);
+    const MaterialPtr current = CurrentMaterial(*component);
     for (size_t i = 0; i < regions_.size(); ++i) {
         Region& region = regions_[i];
         if (Node* node = region.node.Get()) {
             auto* renderer = node->GetComponent<MeshRenderer>();
-            if (renderer->material != current) {
-                renderer->material = current;
+            if (renderer->settings.material != current) {
+                renderer->settings.material = current;
             }
             // Empty regions stay out of the draw lists.
             const bool visible = region.mesh->IndexCount() > 0;

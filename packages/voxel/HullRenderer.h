@@ -17,15 +17,19 @@ namespace wb {
 /// the frame it happened. The hull's replaceable material, when set, must be a wb::Material.
 class HullRenderer : public Cloneable<HullRenderer> {
   public:
-    HullRenderer() = default;
-    HullRenderer(const HullRenderer& other)
-        : Cloneable(other), hull(other.hull), material(other.material), regionChunks(other.regionChunks) {}
+    struct Settings {
+        ComponentRef<MarchingCubesHullComponent> hull;
+        /// Used while the hull has no material of its own.
+        MaterialPtr material;
+        /// Chunks per region along x, y, z: bigger regions mean fewer draws but more to rebuild per carve.
+        glm::ivec3 regionChunks{4, 2, 4};
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
 
-    ComponentRef<MarchingCubesHullComponent> hull;
-    /// Used while the hull has no material of its own.
-    MaterialPtr material;
-    /// Chunks per region along x, y, z: bigger regions mean fewer draws but more to rebuild per carve.
-    glm::ivec3 regionChunks{4, 2, 4};
+    HullRenderer() = default;
+    /// A copy from a template keeps the settings and builds its own region meshes.
+    HullRenderer(const HullRenderer& other) : Cloneable(other), settings(other.settings) {}
 
     void OnEnable() override;
     void OnDisable() override;
@@ -44,9 +48,9 @@ class HullRenderer : public Cloneable<HullRenderer> {
         NodeRef node;
         std::vector<int> chunks;
     };
-    void Build(const MarchingCubesHull& source, int chunksPerAxis);
+    void Build(const MarchingCubesHullComponent& component, int chunksPerAxis);
     void Rebuild(const MarchingCubesHull& source, Region& region);
-    MaterialPtr CurrentMaterial(const MarchingCubesHull& source) const;
+    MaterialPtr CurrentMaterial(const MarchingCubesHullComponent& source) const;
 
     std::vector<Region> regions_;
     std::vector<uint64_t> seenVersion_;

@@ -14,6 +14,7 @@ struct PlanetGeneratorSettings {
     float reliefFrequency = 4.0f;  ///< about how many hills fit around the planet
     float rampCells = 4.0f;        ///< values climb from empty to solid across this many cells
     uint32_t seed = 1;
+    bool operator==(const PlanetGeneratorSettings&) const = default;
 };
 
 /// Fills a volume with a planet: a sphere with gentle rolling relief whose values ramp across a few

@@ -11,16 +11,16 @@ int VoxelVolumeComponent::WorkerThreadsForGenerate() {
 
 void VoxelVolumeComponent::Ensure() {
     if (!volume_) {
-        volume_ = std::make_unique<VoxelVolume>(volumeSettings);
+        volume_ = std::make_unique<VoxelVolume>(settings.volume);
     }
     if (!generator_) {
-        generator_ = std::make_unique<PlanetGenerator>(generatorSettings);
+        generator_ = std::make_unique<PlanetGenerator>(settings.generator);
     }
 }
 
 void VoxelVolumeComponent::Awake() {
     Ensure();
-    if (generateOnAwake) {
+    if (settings.generateOnAwake) {
         Generate();
     }
 }
@@ -61,14 +61,15 @@ void MarchingCubesHullComponent::OnDestroy() {
 }
 
 Mat4 MarchingCubesHullComponent::MeshToWorld() const {
-    VoxelVolumeComponent* v = volume.Get();
+    VoxelVolumeComponent* v = settings.volume.Get();
     return v != nullptr ? v->GetNode().LocalToWorld() : Mat4(1.0f);
 }
 
 void MarchingCubesHullComponent::Flush() {
     [[maybe_unused]] const ProfileScope scope{"Voxel.Remesh"};
-    if (VoxelVolumeComponent* v = volume.Get()) {
-        hull_.Update(v->Volume(), meshThreads);
+    hull_.SetMaterial(settings.material);
+    if (VoxelVolumeComponent* v = settings.volume.Get()) {
+        hull_.Update(v->Volume(), settings.meshThreads);
     }
 }
 

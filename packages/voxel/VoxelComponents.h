@@ -13,23 +13,27 @@
 
 namespace wb {
 
+/// Lets the voxel components' settings default their comparison.
+inline bool operator==(const VoxelVolumeSettings& a, const VoxelVolumeSettings& b) {
+    return a.sizeWorld == b.sizeWorld && a.depth == b.depth;
+}
+
 /// The planet's voxel body on its node, with its planet generator. Every call takes the node's current
 /// world transform, so world-space arguments and results are right even after the node moved.
 class VoxelVolumeComponent : public Cloneable<VoxelVolumeComponent> {
   public:
+    struct Settings {
+        VoxelVolumeSettings volume;
+        PlanetGeneratorSettings generator;
+        bool generateOnAwake = false;
+        int generateThreads = WorkerThreadsForGenerate();
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
+
     VoxelVolumeComponent() = default;
     /// A copy from a template keeps the settings and starts with a fresh, empty volume.
-    VoxelVolumeComponent(const VoxelVolumeComponent& other)
-        : Cloneable(other),
-          volumeSettings(other.volumeSettings),
-          generatorSettings(other.generatorSettings),
-          generateOnAwake(other.generateOnAwake),
-          generateThreads(other.generateThreads) {}
-
-    VoxelVolumeSettings volumeSettings;
-    PlanetGeneratorSettings generatorSettings;
-    bool generateOnAwake = false;
-    int generateThreads = WorkerThreadsForGenerate();
+    VoxelVolumeComponent(const VoxelVolumeComponent& other) : Cloneable(other), settings(other.settings) {}
 
     void Awake() override;
 
@@ -45,7 +49,7 @@ class VoxelVolumeComponent : public Cloneable<VoxelVolumeComponent> {
     void ClearHullMeshes() { Volume().ClearHullMeshes(); }
     void ResetData() { Volume().ResetData(); }
     /// Lets the planet generator fill the whole volume; the hull rebuilds it at the next flush.
-    void Generate() { Generator().Generate(Volume(), generateThreads); }
+    void Generate() { Generator().Generate(Volume(), settings.generateThreads); }
 
     float ValueAt(Vec3 worldPoint) { return Volume().ValueAt(worldPoint); }
     std::optional<VoxelHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance) {
@@ -67,17 +71,22 @@ class VoxelVolumeComponent : public Cloneable<VoxelVolumeComponent> {
 /// and re-meshes the chunks changed during the frame in the flush phase.
 class MarchingCubesHullComponent : public Cloneable<MarchingCubesHullComponent>, public EngineSystem {
   public:
+    struct Settings {
+        ComponentRef<VoxelVolumeComponent> volume;
+        int meshThreads = 8;
+        /// The hull's replaceable material (the hull takes it at every flush).
+        MarchingCubesHull::Material material;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
+
     MarchingCubesHullComponent() = default;
+    /// A copy from a template keeps the settings and meshes its own volume afresh.
     MarchingCubesHullComponent(const MarchingCubesHullComponent& other)
-        : Cloneable(other), EngineSystem(), volume(other.volume), meshThreads(other.meshThreads) {
-        hull_.SetMaterial(other.hull_.GetMaterial());
-    }
+        : Cloneable(other), EngineSystem(), settings(other.settings) {}
 
     /// Detaches when the component goes without OnDisable (a world torn down with the engine).
     ~MarchingCubesHullComponent() override;
-
-    ComponentRef<VoxelVolumeComponent> volume;
-    int meshThreads = 8;
 
     void OnEnable() override;
     void OnDisable() override;
@@ -91,8 +100,6 @@ class MarchingCubesHullComponent : public Cloneable<MarchingCubesHullComponent>,
 
     MarchingCubesHull& Hull() { return hull_; }
     const MarchingCubesHull& Hull() const { return hull_; }
-    void SetMaterial(MarchingCubesHull::Material material) { hull_.SetMaterial(std::move(material)); }
-    const MarchingCubesHull::Material& GetMaterial() const { return hull_.GetMaterial(); }
 
   private:
     MarchingCubesHull hull_;

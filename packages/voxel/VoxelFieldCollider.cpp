@@ -8,7 +8,7 @@
 namespace wb {
 
 VoxelVolumeComponent* VoxelFieldCollider::Volume() const {
-    if (VoxelVolumeComponent* v = volume.Get()) {
+    if (VoxelVolumeComponent* v = settings.volume.Get()) {
         return v;
     }
     return GetNode().GetComponent<VoxelVolumeComponent>();

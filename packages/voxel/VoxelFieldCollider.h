@@ -14,8 +14,17 @@ namespace wb {
 /// carved surface the moment a carve returns, with no collision mesh to rebuild.
 class VoxelFieldCollider : public Cloneable<VoxelFieldCollider, FieldCollider> {
   public:
-    /// The volume to collide with; the one on this node when left empty.
-    ComponentRef<VoxelVolumeComponent> volume;
+    struct Settings : ColliderSettings {
+        /// The volume to collide with; the one on this node when left empty.
+        ComponentRef<VoxelVolumeComponent> volume;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings;
+    const ColliderSettings& CommonSettings() const override { return settings; }
+
+    VoxelFieldCollider() = default;
+    /// The copy asks its own volume afresh.
+    VoxelFieldCollider(const VoxelFieldCollider& other) : Cloneable(other), settings(other.settings) {}
 
     float ValueAt(Vec3 worldPoint) const override;
     std::optional<FieldRayHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance) const override;

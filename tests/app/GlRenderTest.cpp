@@ -67,9 +67,9 @@ class GlGpu : public ::testing::Test {
         Node& node = engine_->world.CreateNode("Camera");
         node.SetPosition(Vec3(0.0f, 0.0f, -10.0f));
         Camera& camera = node.AddComponent<Camera>();
-        camera.clearFlags = CameraClearFlags::SolidColor;
-        camera.backgroundColor = Color(1.0f, 0.0f, 0.0f, 1.0f);
-        camera.targetTexture = target;
+        camera.settings.clearFlags = CameraClearFlags::SolidColor;
+        camera.settings.backgroundColor = Color(1.0f, 0.0f, 0.0f, 1.0f);
+        camera.settings.targetTexture = target;
         return camera;
     }
 
@@ -122,7 +122,7 @@ TEST_F(GlGpu, ChangedMeshesAndTexelsReachTheGpuTheSameFrame) {
     auto material = std::make_shared<Material>(shaders::kUnlit);
     material->SetMainTexture(skin);
     Node& node = engine_->world.CreateNode("Quad");
-    node.AddComponent<MeshRenderer>(material).mesh = quad;
+    node.AddComponent<MeshRenderer>(material).settings.mesh = quad;
     engine_->Frame();
     EXPECT_EQ(UltilsFuntion::ToTexture2D(*target)->GetPixel(16, 16), Color(0.0f, 0.0f, 1.0f, 1.0f));
 
@@ -250,7 +250,7 @@ TEST_F(GlGpu, ResourcesOutliveTheirContext) {
         skin->Fill(colour);
         skin->Apply();
         TargetCamera(target);
-        engine_->world.CreateNode("Quad").AddComponent<MeshRenderer>(material).mesh = quad;
+        engine_->world.CreateNode("Quad").AddComponent<MeshRenderer>(material).settings.mesh = quad;
         engine_->Frame();
         EXPECT_EQ(UltilsFuntion::ToTexture2D(*target)->GetPixel(8, 8), colour);
     }
@@ -266,7 +266,7 @@ TEST_F(GlGpu, EveryShaderDrawsOnDesktopGlAndGles) {
         ASSERT_EQ(renderer_->IsGles(), gles);
         auto target = std::make_shared<RenderTexture>(64, 64);
         Camera& camera = TargetCamera(target);
-        camera.clearFlags = CameraClearFlags::Skybox;
+        camera.settings.clearFlags = CameraClearFlags::Skybox;
         RenderSettings::skybox = std::make_shared<Material>(shaders::kSkyNebula);
         engine_->world.CreateNode("Sun").AddComponent<Light>();
         auto quad = std::make_shared<Mesh>("Quad");
@@ -279,16 +279,16 @@ TEST_F(GlGpu, EveryShaderDrawsOnDesktopGlAndGles) {
                                         shaders::kPlanetSkin, shaders::kAtmosphere}) {
             Node& node = engine_->world.CreateNode(std::string(shader));
             node.localPosition = Vec3(x, 0.0f, 0.0f);
-            node.AddComponent<MeshRenderer>(std::make_shared<Material>(shader)).mesh = quad;
+            node.AddComponent<MeshRenderer>(std::make_shared<Material>(shader)).settings.mesh = quad;
             x += 2.0f;
         }
         Node& beam = engine_->world.CreateNode("Beam");
         auto& line = beam.AddComponent<LineRenderer>();
-        line.material = std::make_shared<Material>(shaders::kParticlesAdditive);
+        line.settings.material = std::make_shared<Material>(shaders::kParticlesAdditive);
         const Vec3 points[] = {Vec3(-3, 2, 0), Vec3(3, 2, 0)};
         line.SetPositions(points);
         auto& sparks = engine_->world.CreateNode("Sparks").AddComponent<ParticleSystem>();
-        sparks.material = std::make_shared<Material>(shaders::kParticlesAlpha);
+        sparks.settings.material = std::make_shared<Material>(shaders::kParticlesAlpha);
         sparks.Emit(20);
         ASSERT_NO_THROW(engine_->Frame());
         // The sky, five meshes, one batch per particle material.

@@ -62,16 +62,17 @@ TEST_F(GameAudioTest, EverySoundIsAPleasantClipOnItsGroup) {
         SCOPED_TRACE(std::string(sound.path));
         AudioSource* source = SourceOf(sound.path);
         ASSERT_NE(source, nullptr);
-        ASSERT_NE(source->clip, nullptr);
-        EXPECT_EQ(source->outputAudioMixerGroup, Mixer()->FindGroup(sound.group));
-        EXPECT_EQ(source->loop, sound.loop);
-        EXPECT_EQ(source->playOnAwake, sound.playOnAwake);
-        EXPECT_NEAR(source->clip->Length(), lengths.at(sound.path), 0.01);
-        EXPECT_TRUE(std::filesystem::exists(sound::ClipCacheFolder() / (source->clip->Name() + ".pcm")))
+        ASSERT_NE(source->settings.clip, nullptr);
+        EXPECT_EQ(source->settings.outputAudioMixerGroup, Mixer()->FindGroup(sound.group));
+        EXPECT_EQ(source->settings.loop, sound.loop);
+        EXPECT_EQ(source->settings.playOnAwake, sound.playOnAwake);
+        EXPECT_NEAR(source->settings.clip->Length(), lengths.at(sound.path), 0.01);
+        EXPECT_TRUE(
+            std::filesystem::exists(sound::ClipCacheFolder() / (source->settings.clip->Name() + ".pcm")))
             << "baked for the next run";
 
-        const std::span<const float> s = source->clip->Samples();
-        const int channels = source->clip->Channels();
+        const std::span<const float> s = source->settings.clip->Samples();
+        const int channels = source->settings.clip->Channels();
         double sum = 0.0;
         float peak = 0.0f;
         for (float x : s) {
@@ -107,7 +108,7 @@ TEST_F(GameAudioTest, TheNextRunReadsTheBakedSoundBack) {
     ASSERT_TRUE(sound::WriteBakedClip(sound::ClipCacheFolder(), "button_tick", sound::kRate, 1, marker));
     engine().resources = ResourceRegistry();
     RegisterGameAudio(engine().resources);
-    const AudioClip& clip = *SourceOf(AudioConfig::Sound_buttonTick)->clip;
+    const AudioClip& clip = *SourceOf(AudioConfig::Sound_buttonTick)->settings.clip;
     EXPECT_EQ(std::vector<float>(clip.Samples().begin(), clip.Samples().end()), marker);
 }
 
@@ -123,7 +124,7 @@ double CrossingRate(std::span<const float> s, double fromSeconds, double toSecon
 }
 
 TEST_F(GameAudioTest, TheLaserChargeRisesInPitch) {
-    const AudioClip& clip = *SourceOf(AudioConfig::Sound_Laser_Charge)->clip;
+    const AudioClip& clip = *SourceOf(AudioConfig::Sound_Laser_Charge)->settings.clip;
     const double early = CrossingRate(clip.Samples(), 0.05, 0.3, clip.SampleRate());
     const double late = CrossingRate(clip.Samples(), 1.2, 1.45, clip.SampleRate());
     EXPECT_GT(late, 4.0 * early) << early << " then " << late << " crossings per second";
@@ -157,7 +158,7 @@ TEST_F(GameAudioTest, TheSoundSwitchSilencesTheHomeMusic) {
     AudioSource* source = music->GetComponent<AudioSource>();
     ASSERT_NE(source, nullptr);
     EXPECT_TRUE(source->IsPlaying());
-    EXPECT_TRUE(source->loop);
+    EXPECT_TRUE(source->settings.loop);
 
     GameMgr& gameMgr = test::ManagerHost(world().CreateNode("GameMgr"));
     gameMgr.audioMgr = std::make_unique<AudioMgr>(gameMgr);

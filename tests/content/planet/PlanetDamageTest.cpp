@@ -102,7 +102,7 @@ TEST_P(SharedBrush, ATimedCraterPaintsWithTheRadiusTheLatestOperationSet) {
     }
     Step(1);
     EXPECT_EQ(IsPainted(skin, aside), GetParam().paintedFar);
-    EXPECT_FLOAT_EQ(planet().decalBrush->brush.settings.radius, GetParam().secondOperation ? 2.0f : 0.3f);
+    EXPECT_FLOAT_EQ(planet().decalBrush->settings.radius, GetParam().secondOperation ? 2.0f : 0.3f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SharedBrush,
@@ -175,7 +175,7 @@ TEST_P(LaserBurn, TheBeamBurnsThePlanetOrHurtsAShieldAndBurstsAtTheHitEither) {
         node.tag = "shield";
         node.layer = kLayerShield;
         node.localPosition = Vec3(0.0f, 0.0f, -14.0f);
-        node.AddComponent<SphereCollider>().radius = 2.0f;
+        node.AddComponent<SphereCollider>().settings.radius = 2.0f;
         shield = &node.AddComponent<CountingShield>();
     }
     Step(1);  // colliders take part from the next physics step

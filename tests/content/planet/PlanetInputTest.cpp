@@ -206,7 +206,7 @@ TEST_F(PlanetInput, APressOverAWidgetNeitherLaunchesNorDrags) {
     StartGameplay();
     Node* canvas = world().Find("CanvasHome");
     ASSERT_NE(canvas, nullptr);
-    ui::Stretch(*canvas, "bt_cover").AddComponent<Image>().raycastTarget = true;
+    ui::Stretch(*canvas, "bt_cover").AddComponent<Image>().settings.raycastTarget = true;
     Step(1);
     planet().weaponSelected = WeaponType::Meteorite;
     StepSeconds(1.0);

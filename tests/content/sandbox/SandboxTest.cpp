@@ -49,7 +49,7 @@ TEST_F(Sandbox, ClickCarvesWhereTheRayMeetsThePlanetAndResetRestores) {
     // The centre ray meets the planet on the side facing the camera, on the line to the planet's centre.
     const Vec3 centreWorld = planet->GetNode().Position();
     const Vec3 eye = Camera::main()->GetNode().Position();
-    EXPECT_NEAR(glm::length(hit.point - centreWorld), planet->radius, 0.5f);
+    EXPECT_NEAR(glm::length(hit.point - centreWorld), planet->settings.radius, 0.5f);
     const Vec3 toCentre = glm::normalize(centreWorld - eye);
     EXPECT_LT(glm::length(glm::cross(hit.point - eye, toCentre)), 0.01f);
     EXPECT_LT(glm::dot(hit.normal, toCentre), -0.9f);
@@ -70,7 +70,7 @@ TEST_F(Sandbox, CratersThrowPooledDebrisThatComesBack) {
     Step(10);
     Node* first = FindNode("Debris (1)");
     ASSERT_NE(first, nullptr);
-    EXPECT_GT(glm::length(first->Position()), planet->radius + 0.5f);  // flying out of the crater
+    EXPECT_GT(glm::length(first->Position()), planet->settings.radius + 0.5f);  // flying out of the crater
     Step(60);  // its plume's lifetime (0.8 s) is over: back in the pool
     EXPECT_FALSE(first->ActiveSelf());
     EXPECT_EQ(first->GetComponent<TrailRenderer>()->PositionCount(), 0);

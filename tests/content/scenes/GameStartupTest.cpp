@@ -234,7 +234,7 @@ class Popups : public GameStartup {
                 root.CreateChild("header").AddComponent<UIRect>().SetAnchoredPosition(Vec2(0.0f, 0.0f));
                 root.CreateChild("footer").AddComponent<UIRect>().SetAnchoredPosition(Vec2(0.0f, 40.0f));
                 Node& close = root.CreateChild("bt_close");
-                close.AddComponent<UIRect>().sizeDelta = Vec2(300.0f, 200.0f);
+                close.AddComponent<UIRect>().settings.sizeDelta = Vec2(300.0f, 200.0f);
                 close.AddComponent<Image>();
                 close.AddComponent<Button>();
             });

@@ -102,12 +102,12 @@ int64_t WeaponScene::Solid() {
 ShieldDummy& WeaponScene::AddShield(Vec3 centre, float radius, bool onChild) {
     Node& root = world().CreateNode("ShieldDummy");
     root.localPosition = centre;
-    root.AddComponent<Rigidbody>().isKinematic = true;
+    root.AddComponent<Rigidbody>().settings.isKinematic = true;
     auto& dummy = root.AddComponent<ShieldDummy>();
     Node& holder = onChild ? root.CreateChild("Shield") : root;
     holder.tag = std::string(Tags::Shield);
     holder.layer = kLayerShield;
-    holder.AddComponent<SphereCollider>().radius = radius;
+    holder.AddComponent<SphereCollider>().settings.radius = radius;
     return dummy;
 }
 

@@ -170,7 +170,8 @@ TEST_F(AnimatorTracks, TracksPoseTheNodesBelow) {
     EXPECT_FALSE(badge.ActiveSelf());
     animator.Advance(0.5f);
     EXPECT_TRUE(ApproxEqual(root.localScale, Vec3(0.5f)));
-    EXPECT_FLOAT_EQ(root.GetComponent<CanvasGroup>()->alpha, 1.0f) << "a group was added for the alpha track";
+    EXPECT_FLOAT_EQ(root.GetComponent<CanvasGroup>()->settings.alpha, 1.0f)
+        << "a group was added for the alpha track";
     EXPECT_FLOAT_EQ(root.GetComponent<UIRect>()->anchoredPosition().y, -200.0f);
     EXPECT_FALSE(badge.ActiveSelf()) << "the active flag holds until its next key";
     EXPECT_TRUE(ApproxEqual(arm.localPosition, Vec3(1, 2, 3)));

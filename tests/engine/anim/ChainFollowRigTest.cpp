@@ -12,15 +12,15 @@ class ChainRig : public EngineFixture {
         Node& body = dragon->CreateChild("Body");
         rig = &dragon->AddComponent<ChainFollowRig>();
         rig->SetEnabled(false);
-        rig->head = head;
+        rig->settings.head = head;
         for (int k = 0; k < 4; ++k) {
             Node& s = body.CreateChild("seg" + std::to_string(k));
             s.localPosition = Vec3(0, 0, -1.0f - static_cast<float>(k));
             s.SetLocalEulerAngles({-90, 0, 0});
-            rig->segments.emplace_back(s);
+            rig->settings.segments.emplace_back(s);
         }
     }
-    Node* Segment(int k) const { return rig->segments[static_cast<size_t>(k)].Get(); }
+    Node* Segment(int k) const { return rig->settings.segments[static_cast<size_t>(k)].Get(); }
     Node* dragon = nullptr;
     Node* head = nullptr;
     ChainFollowRig* rig = nullptr;

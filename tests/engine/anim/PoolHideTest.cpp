@@ -61,8 +61,9 @@ class HideToPool : public EngineFixture {
         Node& root = pool.prefab->Root();
         auto& animator = root.AddComponent<Animator>();
         animator.AddState(show).AddState(hide);
-        animator.defaultState = "Show";
-        animator.updateMode = Animator::UpdateMode::UnscaledTime;  // popups animate while the game is paused
+        animator.settings.defaultState = "Show";
+        // Popups animate while the game is paused.
+        animator.settings.updateMode = Animator::UpdateMode::UnscaledTime;
         root.AddComponent<PopupLike>();
         gPool = &pool;
     }

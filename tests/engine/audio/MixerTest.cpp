@@ -26,8 +26,8 @@ class Mixer : public EngineFixture {
     AudioSource& Source(std::shared_ptr<AudioClip> clip, std::string_view group = "SFX") {
         Node& node = world().CreateNode("sound");
         auto& source = node.AddComponent<AudioSource>();
-        source.clip = std::move(clip);
-        source.outputAudioMixerGroup = mixer->FindGroup(group);
+        source.settings.clip = std::move(clip);
+        source.settings.outputAudioMixerGroup = mixer->FindGroup(group);
         return source;
     }
     /// Renders `frames` stereo frames and returns the left channel.
@@ -94,7 +94,7 @@ TEST_F(Mixer, GroupsScaleByTheirDecibelsAndSourcesSum) {
 TEST_F(Mixer, PlayRestartsFromTheFirstSampleAndTheSoundEnds) {
     auto clip = Ramp(1000);
     AudioSource& source = Source(clip);
-    source.volume = 0.5f;
+    source.settings.volume = 0.5f;
     source.Play();
     Render(300);
     EXPECT_TRUE(source.IsPlaying());
@@ -108,7 +108,7 @@ TEST_F(Mixer, PlayRestartsFromTheFirstSampleAndTheSoundEnds) {
 
 TEST_F(Mixer, LoopsStopsAndDeactivation) {
     AudioSource& source = Source(Ramp(100));
-    source.loop = true;
+    source.settings.loop = true;
     source.Play();
     const auto out = Render(350);
     EXPECT_EQ(out[250], out[50]) << "the loop starts over";
@@ -148,8 +148,8 @@ TEST_F(Mixer, ClipsOfOtherRatesAndFormatsPlayAtTheirOwnLength) {
         lr.push_back(static_cast<float>(i));
         lr.push_back(-static_cast<float>(i));
     }
-    source.clip = AudioClip::FromFloat("stereo", 22050, 2, lr);
-    source.loop = true;
+    source.settings.clip = AudioClip::FromFloat("stereo", 22050, 2, lr);
+    source.settings.loop = true;
     source.Play();
     std::vector<float> stereo(2 * 5000);
     audio->RenderOffline(stereo);

@@ -54,7 +54,7 @@ class PhysicsDebugDraw : public EngineFixture {
   protected:
     PhysicsDebugDraw() : EngineFixture(OneStepPerFrame()) {
         Node& planet = world().CreateNode("Planet");
-        planet.AddComponent<SphereFieldCollider>().radius = 8.0f;
+        planet.AddComponent<SphereFieldCollider>().settings.radius = 8.0f;
     }
 };
 
@@ -84,9 +84,9 @@ TEST_F(PhysicsDebugDraw, RaysShowTheirPathAndWhereAndHowTheyHit) {
 TEST_F(PhysicsDebugDraw, AFallingBodyShowsItsSweepsAndWhereItLands) {
     Node& rock = world().CreateNode("Rock");
     rock.localPosition = {0.0f, 12.0f, 0.0f};
-    rock.AddComponent<SphereCollider>().radius = 0.5f;
+    rock.AddComponent<SphereCollider>().settings.radius = 0.5f;
     auto& body = rock.AddComponent<Rigidbody>();
-    body.useGravity = false;
+    body.settings.useGravity = false;
     body.velocity = {0.0f, -40.0f, 0.0f};
     RecordingDraw draw;
     Step(10);

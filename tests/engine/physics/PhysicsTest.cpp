@@ -106,12 +106,12 @@ class PhysicsStep : public EngineFixture {
     /// A thin box shield facing z at `z`, on a kinematic body (as the shield ship carries it).
     Node& Shield(float z, float thickness = 0.05f) {
         Node& ship = world().CreateNode("ShieldShip");
-        ship.AddComponent<Rigidbody>().isKinematic = true;
+        ship.AddComponent<Rigidbody>().settings.isKinematic = true;
         Node& shield = ship.CreateChild("Shield");
         shield.tag = "shield";
         shield.layer = kShieldLayer;
         shield.localPosition = {0.0f, 0.0f, z};
-        shield.AddComponent<BoxCollider>().size = {4.0f, 4.0f, thickness};
+        shield.AddComponent<BoxCollider>().settings.size = {4.0f, 4.0f, thickness};
         return shield;
     }
 
@@ -121,8 +121,8 @@ class PhysicsStep : public EngineFixture {
         n.layer = kWeaponLayer;
         n.localPosition = position;
         auto& sphere = n.AddComponent<SphereCollider>();
-        sphere.radius = radius;
-        sphere.isTrigger = trigger;
+        sphere.settings.radius = radius;
+        sphere.settings.isTrigger = trigger;
         auto& rb = n.AddComponent<Rigidbody>();
         rb.velocity = velocity;
         n.AddComponent<ContactLog>(log, action);
@@ -212,16 +212,16 @@ TEST_F(PhysicsStep, CapsuleAndBoxProjectilesStopAtTheShieldAndThePlanet) {
     Node& capsule = world().CreateNode("Capsule");
     capsule.localPosition = {0.0f, 0.0f, -20.0f};
     auto& cap = capsule.AddComponent<CapsuleCollider>();
-    cap.radius = 0.1f;
-    cap.height = 0.8f;
-    cap.direction = 2;
+    cap.settings.radius = 0.1f;
+    cap.settings.height = 0.8f;
+    cap.settings.direction = 2;
     capsule.AddComponent<Rigidbody>().velocity = {0.0f, 0.0f, 60.0f};
     capsule.AddComponent<ContactLog>(log);
 
     Node& box = world().CreateNode("Box");
     box.localPosition = {3.0f, 3.0f, -8.0f};  // beside the shield, straight at the planet
     box.localRotation = Euler(30.0f, 40.0f, 0.0f);
-    box.AddComponent<BoxCollider>().size = {0.2f, 0.2f, 0.6f};
+    box.AddComponent<BoxCollider>().settings.size = {0.2f, 0.2f, 0.6f};
     box.AddComponent<Rigidbody>().velocity = SafeNormalize(-box.localPosition) * 60.0f;
     box.AddComponent<ContactLog>(log);
 
@@ -289,8 +289,8 @@ TEST_F(PhysicsStep, TweenDrivenKinematicBodyReportsItsContacts) {
     Shield(-9.0f).Parent()->localPosition = {3.0f, 0.0f, 0.0f};  // offset: the rocket passes beside it
     Node& rocket = world().CreateNode("SmallRocket");
     rocket.localPosition = {0.0f, 0.0f, -20.0f};
-    rocket.AddComponent<SphereCollider>().radius = 0.2f;
-    rocket.AddComponent<Rigidbody>().isKinematic = true;
+    rocket.AddComponent<SphereCollider>().settings.radius = 0.2f;
+    rocket.AddComponent<Rigidbody>().settings.isKinematic = true;
     rocket.AddComponent<ContactLog>(log);
     tween::Move(rocket, Vec3{0.0f, 0.0f, 0.0f}, 1.0f);
     StepSeconds(1.5);
@@ -304,8 +304,8 @@ TEST_F(PhysicsStep, TweenDrivenKinematicBodyReportsItsContacts) {
     log->clear();
     Node& second = world().CreateNode("SecondRocket");
     second.localPosition = {3.0f, 0.0f, -20.0f};
-    second.AddComponent<SphereCollider>().radius = 0.2f;
-    second.AddComponent<Rigidbody>().isKinematic = true;
+    second.AddComponent<SphereCollider>().settings.radius = 0.2f;
+    second.AddComponent<Rigidbody>().settings.isKinematic = true;
     second.AddComponent<ContactLog>(log);
     tween::Move(second, Vec3{3.0f, 0.0f, -8.5f}, 0.5f);
     StepSeconds(1.0);
@@ -317,8 +317,8 @@ TEST_F(PhysicsStep, TweenDrivenKinematicBodyReportsItsContacts) {
 TEST_F(PhysicsStep, TriggerEntryFiresOnceOnBothSides) {
     Node& zone = world().CreateNode("Zone");
     auto& sphere = zone.AddComponent<SphereCollider>();
-    sphere.radius = 2.0f;
-    sphere.isTrigger = true;
+    sphere.settings.radius = 2.0f;
+    sphere.settings.isTrigger = true;
     zone.AddComponent<ContactLog>(log);
     Rigidbody& body = Projectile("Visitor", {0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 5.0f});
     StepSeconds(4.0);  // through the zone and out the other side
@@ -363,7 +363,7 @@ TEST_F(PhysicsStep, LayerMatrixAndRayMasksIncludeAndExclude) {
     ASSERT_TRUE(physics.Raycast(from, down, 22.01f, 1u << kPlanetLayer));
 
     // A trigger is skipped unless asked for.
-    shield.GetComponent<BoxCollider>()->isTrigger = true;
+    shield.GetComponent<BoxCollider>()->settings.isTrigger = true;
     EXPECT_EQ(physics.Raycast(from, down, 200.0f)->tag, "Planet");
     EXPECT_EQ(physics.Raycast(from, down, 200.0f, kAllLayers, true)->tag, "shield");
 }
@@ -376,7 +376,7 @@ TEST_F(PhysicsStep, RaysFollowAShieldMovedBetweenSteps) {
     Node& ship = holder.CreateChild("Ship");
     Node& shield = ship.CreateChild("Shield");
     shield.tag = "shield";
-    shield.AddComponent<BoxCollider>().size = {2.0f, 2.0f, 0.05f};
+    shield.AddComponent<BoxCollider>().settings.size = {2.0f, 2.0f, 0.05f};
     Node& elsewhere = world().CreateNode("Elsewhere");
     elsewhere.localPosition = {0.0f, 0.0f, -5.0f};
     const Vec3 down{0.0f, 0.0f, 1.0f};
@@ -450,11 +450,11 @@ TEST_F(PhysicsStep, ColliderOnAChildReportsItsBodysNode) {
     Node& rocket = world().CreateNode("Rocket");
     rocket.tag = "Weapon";
     rocket.localPosition = {0.0f, 0.0f, 5.0f};
-    rocket.AddComponent<Rigidbody>().isKinematic = true;
+    rocket.AddComponent<Rigidbody>().settings.isKinematic = true;
     rocket.AddComponent<ContactLog>(log);
     Node& hull = rocket.CreateChild("Hull");
     hull.tag = "Hull";
-    hull.AddComponent<SphereCollider>().radius = 0.5f;
+    hull.AddComponent<SphereCollider>().settings.radius = 0.5f;
     hull.AddComponent<ContactLog>(log);
 
     auto hit = Raycast(Vec3{0.0f}, kForward, 100.0f);
@@ -486,13 +486,13 @@ TEST_F(PhysicsStep, ColliderOnAChildReportsItsBodysNode) {
 TEST_F(PhysicsStep, RayHitFollowsBodiesAndParentsAsTheyChange) {
     // The body a collider moves with is remembered between casts: every change below must be seen.
     Node& rocket = world().CreateNode("Rocket");
-    rocket.AddComponent<Rigidbody>().isKinematic = true;
+    rocket.AddComponent<Rigidbody>().settings.isKinematic = true;
     Node& carrier = world().CreateNode("Carrier");
     Rigidbody& carrierBody = carrier.AddComponent<Rigidbody>();
-    carrierBody.isKinematic = true;
+    carrierBody.settings.isKinematic = true;
     Node& hull = rocket.CreateChild("Hull");
     hull.localPosition = {0.0f, 0.0f, 5.0f};
-    hull.AddComponent<SphereCollider>().radius = 0.5f;
+    hull.AddComponent<SphereCollider>().settings.radius = 0.5f;
     Rigidbody* ownBody = nullptr;
 
     const struct {
@@ -506,7 +506,7 @@ TEST_F(PhysicsStep, RayHitFollowsBodiesAndParentsAsTheyChange) {
         {"a body of its own",
          [&] {
              ownBody = &hull.AddComponent<Rigidbody>();
-             ownBody->isKinematic = true;
+             ownBody->settings.isKinematic = true;
          },
          &hull, true},
         {"its own body disabled", [&] { ownBody->SetEnabled(false); }, &carrier, true},
@@ -546,7 +546,7 @@ TEST_F(PhysicsStep, BodyCarriesItsChildCollidersAndStopsWhenOneTouches) {
     ship.AddComponent<ContactLog>(log);
     Node& nose = ship.CreateChild("Nose");
     nose.localPosition = {0.0f, -1.0f, 0.0f};
-    nose.AddComponent<SphereCollider>().radius = 0.2f;
+    nose.AddComponent<SphereCollider>().settings.radius = 0.2f;
     StepSeconds(2.0);
     ASSERT_EQ(Count("Ship"), 1);
     EXPECT_NEAR(First("Ship")->point.y, 8.0f, 0.02f);
@@ -561,8 +561,8 @@ TEST_F(PhysicsStep, CallbackThatDespawnsItsNodeEndsItsEventsSafely) {
         Node& shield = Shield(-8.3f);  // just above the surface: both are crossed within one step
         Node& rocket = world().CreateNode("Rocket");
         rocket.localPosition = {0.0f, 0.0f, -12.0f};
-        rocket.AddComponent<SphereCollider>().radius = 0.1f;
-        rocket.AddComponent<Rigidbody>().isKinematic = true;
+        rocket.AddComponent<SphereCollider>().settings.radius = 0.1f;
+        rocket.AddComponent<Rigidbody>().settings.isKinematic = true;
         rocket.AddComponent<ContactLog>(log, action);
         rocket.AddComponent<ContactLog>(log);  // a second behaviour on the node is not told either
         Step(1);
@@ -596,8 +596,8 @@ TEST_F(PhysicsStep, NothingMovesWhileTimeStandsStill) {
 TEST_F(PhysicsStep, ForcesAreMassScaledAndAngularVelocityTurnsTheNode) {
     Node& n = world().CreateNode("Body");
     auto& rb = n.AddComponent<Rigidbody>();
-    rb.mass = 2.0f;
-    rb.angularDrag = 0.0f;
+    rb.settings.mass = 2.0f;
+    rb.settings.angularDrag = 0.0f;
     rb.angularVelocity = {0.0f, glm::pi<float>(), 0.0f};  // half a turn per second
     for (int i = 0; i < 50; ++i) {                        // one second of steps
         rb.AddForce({4.0f, 0.0f, 0.0f});
@@ -608,18 +608,18 @@ TEST_F(PhysicsStep, ForcesAreMassScaledAndAngularVelocityTurnsTheNode) {
     EXPECT_TRUE(ApproxEqual(n.Forward(), -kForward, 1e-3f));
 
     // Drag takes its share per second; an impulse changes the velocity at once.
-    rb.drag = 1.0f;
+    rb.settings.drag = 1.0f;
     rb.velocity = {0.0f, 0.0f, 0.0f};
     rb.AddForce({0.0f, 2.0f, 0.0f}, ForceMode::Impulse);
     Step(1);
     EXPECT_NEAR(rb.velocity.y, 1.0f * (1.0f - 0.02f), 1e-5f);
 
     // Gravity only when asked for.
-    rb.drag = 0.0f;
+    rb.settings.drag = 0.0f;
     rb.velocity = Vec3{0.0f};
     Step(1);
     EXPECT_EQ(rb.velocity, Vec3{0.0f});
-    rb.useGravity = true;
+    rb.settings.useGravity = true;
     Step(1);
     EXPECT_NEAR(rb.velocity.y, -9.81f * 0.02f, 1e-5f);
 }
@@ -641,8 +641,8 @@ TEST_F(PhysicsStep, PooledBodyComesBackAtRestWithoutOldContacts) {
 TEST_F(PhysicsStep, KinematicBodyPlacedFarAwayIsNotSweptAcrossTheGap) {
     Node& rocket = world().CreateNode("Rocket");
     rocket.localPosition = {0.0f, 0.0f, -20.0f};
-    rocket.AddComponent<SphereCollider>().radius = 0.2f;
-    rocket.AddComponent<Rigidbody>().isKinematic = true;
+    rocket.AddComponent<SphereCollider>().settings.radius = 0.2f;
+    rocket.AddComponent<Rigidbody>().settings.isKinematic = true;
     rocket.AddComponent<ContactLog>(log);
     Planet();
     Step(2);

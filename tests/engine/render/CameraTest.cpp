@@ -22,7 +22,7 @@ class CameraMath : public EngineFixture {
         node.SetPosition(position);
         node.SetRotation(rotation);
         Camera& camera = node.AddComponent<Camera>();
-        camera.fieldOfView = fov;
+        camera.settings.fieldOfView = fov;
         return camera;
     }
 };
@@ -91,13 +91,14 @@ TEST_F(CameraMath, RayThroughTheCentrePixelHitsThePlanetCentre) {
         node.SetPosition(pose.position);
         node.LookAt(planetCentre);
         Camera& camera = node.AddComponent<Camera>();
-        camera.fieldOfView = pose.fov;
+        camera.settings.fieldOfView = pose.fov;
         const Ray ray = camera.ScreenPointToRay(Vec2(640.0f, 360.0f));
         const float along = glm::dot(planetCentre - ray.origin, ray.direction);
         EXPECT_GT(along, 0.0f);
         EXPECT_LT(glm::length(ray.GetPoint(along) - planetCentre), 1e-3f);
         // The ray starts on the near plane.
-        EXPECT_NEAR(glm::dot(ray.origin - pose.position, node.Forward()), camera.nearClipPlane, 1e-4f);
+        EXPECT_NEAR(glm::dot(ray.origin - pose.position, node.Forward()), camera.settings.nearClipPlane,
+                    1e-4f);
         Destroy(node);
     }
 }

@@ -33,17 +33,17 @@ class RenderComponents : public EngineFixture {
 TEST_F(RenderComponents, ComponentsRegisterWhileEnabledAndCopiesKeepSettings) {
     Template tmpl("Effect");
     auto& line = tmpl.Root().AddComponent<LineRenderer>();
-    line.startWidth = 0.7f;
+    line.settings.startWidth = 0.7f;
     auto& particles = tmpl.Root().AddComponent<ParticleSystem>();
-    particles.main.startLifetime = 1.25f;
-    particles.shape.radius = 3.0f;
+    particles.settings.main.startLifetime = 1.25f;
+    particles.settings.shape.radius = 3.0f;
     EXPECT_TRUE(RenderWorld::Get().lineRenderers.empty());  // templates never wake
 
     Node& copy = world().Instantiate(tmpl);
     ASSERT_EQ(RenderWorld::Get().lineRenderers.size(), 1u);
-    EXPECT_FLOAT_EQ(copy.GetComponent<LineRenderer>()->startWidth, 0.7f);
-    EXPECT_FLOAT_EQ(copy.GetComponent<ParticleSystem>()->main.startLifetime, 1.25f);
-    EXPECT_FLOAT_EQ(copy.GetComponent<ParticleSystem>()->shape.radius, 3.0f);
+    EXPECT_FLOAT_EQ(copy.GetComponent<LineRenderer>()->settings.startWidth, 0.7f);
+    EXPECT_FLOAT_EQ(copy.GetComponent<ParticleSystem>()->settings.main.startLifetime, 1.25f);
+    EXPECT_FLOAT_EQ(copy.GetComponent<ParticleSystem>()->settings.shape.radius, 3.0f);
     copy.SetActive(false);
     EXPECT_TRUE(RenderWorld::Get().lineRenderers.empty());
     EXPECT_TRUE(RenderWorld::Get().particleSystems.empty());
@@ -57,14 +57,14 @@ TEST_F(RenderComponents, ParticleRateBurstsStopAndOneShotEnd) {
     Random::InitState(5);
     Node& node = world().CreateNode("Sparks");
     auto& ps = node.AddComponent<ParticleSystem>();  // plays on awake
-    ps.main.loop = false;
-    ps.main.duration = 1.0f;
-    ps.main.startLifetime = 0.5f;
-    ps.emission.rateOverTime = 30.0f;
-    ps.emission.bursts = {{0.0f, 10}, {0.5f, 5}};
-    ps.shape.shapeType = ParticleSystem::ShapeType::Sphere;
-    ps.shape.radius = 2.0f;
-    ps.main.startSpeed = 0.0f;
+    ps.settings.main.loop = false;
+    ps.settings.main.duration = 1.0f;
+    ps.settings.main.startLifetime = 0.5f;
+    ps.settings.emission.rateOverTime = 30.0f;
+    ps.settings.emission.bursts = {{0.0f, 10}, {0.5f, 5}};
+    ps.settings.shape.shapeType = ParticleSystem::ShapeType::Sphere;
+    ps.settings.shape.radius = 2.0f;
+    ps.settings.main.startSpeed = 0.0f;
     EXPECT_TRUE(ps.isPlaying());
     Step(1);
     EXPECT_GE(ps.particleCount(), 10);  // the first burst at once
@@ -78,7 +78,7 @@ TEST_F(RenderComponents, ParticleRateBurstsStopAndOneShotEnd) {
     EXPECT_EQ(ps.particleCount(), 0);
     EXPECT_FALSE(ps.isPlaying());
 
-    ps.main.loop = true;
+    ps.settings.main.loop = true;
     ps.Play();
     Step(30);
     EXPECT_GT(ps.particleCount(), 0);
@@ -87,7 +87,7 @@ TEST_F(RenderComponents, ParticleRateBurstsStopAndOneShotEnd) {
     const int alive = ps.particleCount();
     Step(1);
     EXPECT_LE(ps.particleCount(), alive);  // no new ones after Stop
-    ps.main.maxParticles = 3;
+    ps.settings.main.maxParticles = 3;
     ps.Emit(50);
     EXPECT_LE(ps.particleCount(), std::max(alive, 3));
 }
@@ -95,8 +95,8 @@ TEST_F(RenderComponents, ParticleRateBurstsStopAndOneShotEnd) {
 TEST_F(RenderComponents, TrailSamplesMovementDropsOldPointsAndClears) {
     Node& node = world().CreateNode("Rocket");
     auto& trail = node.AddComponent<TrailRenderer>();
-    trail.time = 0.25f;
-    trail.minVertexDistance = 0.5f;
+    trail.settings.time = 0.25f;
+    trail.settings.minVertexDistance = 0.5f;
     for (int i = 0; i < 10; ++i) {
         node.SetPosition(Vec3(static_cast<float>(i), 0.0f, 0.0f));
         Step(1);
@@ -122,7 +122,7 @@ TEST_F(RenderComponents, LineRendererLocalPointsFollowTheNode) {
     const Vec3 points[] = {Vec3(0.0f), Vec3(0.0f, 0.0f, 5.0f)};
     line.SetPositions(points);
     EXPECT_EQ(line.WorldPositions()[1], Vec3(0.0f, 0.0f, 5.0f));
-    line.useWorldSpace = false;
+    line.settings.useWorldSpace = false;
     EXPECT_TRUE(ApproxEqual(line.WorldPositions()[1], Vec3(1.0f, 2.0f, 8.0f)));
     line.SetPositionCount(3);
     line.SetPosition(2, Vec3(7.0f));

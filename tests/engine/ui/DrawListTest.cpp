@@ -28,10 +28,10 @@ TEST_F(UiDraw, ListsQuadsBackToFrontInPixels) {
     Node& top = Widget(front, "top", {0.5f, 0.5f}, {0, 0}, {200, 200});
     Node& panel = Widget(back, "panel", {0.5f, 0.5f}, {0, 0}, {400, 300});
     Node& inner = Widget(panel, "inner", {0.5f, 0.5f}, {0, 0}, {100, 100});
-    top.GetComponent<Image>()->color = {1, 0, 0, 1};
-    panel.GetComponent<Image>()->type = ImageType::Rounded;
-    panel.GetComponent<Image>()->cornerRadius = 40.0f;
-    inner.AddComponent<CanvasGroup>().alpha = 0.5f;
+    top.GetComponent<Image>()->settings.color = {1, 0, 0, 1};
+    panel.GetComponent<Image>()->settings.type = ImageType::Rounded;
+    panel.GetComponent<Image>()->settings.cornerRadius = 40.0f;
+    inner.AddComponent<CanvasGroup>().settings.alpha = 0.5f;
 
     const UiDrawList& list = EventSystem::Get().BuildDrawList();
     ASSERT_EQ(list.quads.size(), 3u);
@@ -47,8 +47,8 @@ TEST_F(UiDraw, NineSliceKeepsTheCornersAndStretchesTheMiddle) {
     Node& canvas = MakeCanvas();
     Node& node = Widget(canvas, "panel", {0, 0}, {200, 200}, {400, 200});
     auto& image = *node.GetComponent<Image>();
-    image.sprite = Checker(64, 64, {16, 16, 16, 16});
-    image.type = ImageType::Sliced;
+    image.settings.sprite = Checker(64, 64, {16, 16, 16, 16});
+    image.settings.type = ImageType::Sliced;
     const UiDrawList& list = EventSystem::Get().BuildDrawList();
     ASSERT_EQ(list.quads.size(), 9u);
     // Pixel rect (0, 50)-(200, 150); borders of 16 texels are 16 units, 8 pixels.
@@ -60,7 +60,7 @@ TEST_F(UiDraw, NineSliceKeepsTheCornersAndStretchesTheMiddle) {
     EXPECT_EQ(middle.uv, Vec4(0.25f, 0.25f, 0.75f, 0.75f));
     EXPECT_EQ(list.quads[8].rect, (UiRectF{192, 50, 200, 58}));
     for (const UiQuad& q : list.quads) {
-        EXPECT_EQ(q.image, image.sprite->image.get());
+        EXPECT_EQ(q.image, image.settings.sprite->image.get());
     }
 }
 
@@ -70,11 +70,11 @@ TEST_F(UiText, GlyphsComeFromTheFontAtlasInsideTheRectangle) {
     Node& canvas = MakeCanvas();
     Node& node = canvas.CreateChild("txt_name_planet");
     auto& rect = node.AddComponent<UIRect>();
-    rect.sizeDelta = {800, 400};
+    rect.settings.sizeDelta = {800, 400};
     auto& text = node.AddComponent<Text>();
-    text.text = "Earth";
-    text.fontSize = 100;
-    text.alignment = TextAnchor::UpperLeft;
+    text.settings.text = "Earth";
+    text.settings.fontSize = 100;
+    text.settings.alignment = TextAnchor::UpperLeft;
     const UiDrawList& list = EventSystem::Get().BuildDrawList();
     ASSERT_EQ(list.quads.size(), 5u);
     const auto font = Font::Default();
@@ -105,19 +105,19 @@ TEST_F(UiText, WrapsAtSpacesAndAligns) {
     Node& canvas = MakeCanvas();
     Node& node = canvas.CreateChild("txt");
     auto& rect = node.AddComponent<UIRect>();
-    rect.sizeDelta = {600, 1000};
+    rect.settings.sizeDelta = {600, 1000};
     auto& text = node.AddComponent<Text>();
-    text.text = "the quick brown fox jumps over the lazy dog";
-    text.fontSize = 80;
+    text.settings.text = "the quick brown fox jumps over the lazy dog";
+    text.settings.fontSize = 80;
     const auto wrapped = text.MeasureText(600);
     EXPECT_GT(wrapped.lines, 1);
     EXPECT_LE(wrapped.widthUnits, 600.0f);
-    text.wrap = false;
+    text.settings.wrap = false;
     EXPECT_EQ(text.MeasureText(600).lines, 1);
     EXPECT_GT(text.MeasureText(600).widthUnits, 600.0f);
 
-    text.text = "ab\ncd";
-    text.alignment = TextAnchor::LowerRight;
+    text.settings.text = "ab\ncd";
+    text.settings.alignment = TextAnchor::LowerRight;
     const UiDrawList& list = EventSystem::Get().BuildDrawList();
     ASSERT_EQ(list.quads.size(), 4u);
     EXPECT_GT(list.quads[2].rect.yMax, 0.0f);
@@ -133,7 +133,7 @@ TEST_F(UiText, AMissingFontDrawsNoTextAndSaysHowToFixIt) {
     Node& canvas = MakeCanvas();
     Node& node = canvas.CreateChild("txt");
     node.AddComponent<UIRect>();
-    node.AddComponent<Text>().text = "hello";
+    node.AddComponent<Text>().settings.text = "hello";
     EXPECT_TRUE(EventSystem::Get().BuildDrawList().quads.empty());
     EXPECT_TRUE(log.Contains("SetDefaultPath"));
     Font::SetDefaultPath(saved);

@@ -12,7 +12,7 @@ TEST_F(UiEvents, TheTopmostActiveWidgetTakesThePointer) {
     Node& earlier = Widget(front, "earlier", {0.5f, 0.5f}, {0, 0}, {300, 300});
     Node& later = Widget(front, "later", {0.5f, 0.5f}, {0, 0}, {200, 200});
     Node& label = Widget(later, "label", {0.5f, 0.5f}, {0, 0}, {100, 100});
-    label.GetComponent<Image>()->raycastTarget = false;
+    label.GetComponent<Image>()->settings.raycastTarget = false;
     Node& hidden = Widget(front, "hidden", {0.5f, 0.5f}, {0, 0}, {100, 100});
     hidden.SetActive(false);
     EventSystem& events = EventSystem::Get();
@@ -25,17 +25,17 @@ TEST_F(UiEvents, TheTopmostActiveWidgetTakesThePointer) {
     EXPECT_EQ(events.Raycast({500 + 180, 1250}), &low) << "the canvas with the lower sort order is below";
     EXPECT_EQ(events.Raycast({10, 10}), nullptr);
 
-    front.GetComponent<Canvas>()->sortOrder = -1;
+    front.GetComponent<Canvas>()->settings.sortOrder = -1;
     events.Layout();
     EXPECT_EQ(events.Raycast(centre), &low) << "sort order, not creation order, decides between canvases";
 
-    front.GetComponent<Canvas>()->sortOrder = 5;
+    front.GetComponent<Canvas>()->settings.sortOrder = 5;
     later.SetActive(false);
     events.Layout();
     EXPECT_EQ(events.Raycast(centre), &earlier);
 
     auto& group = earlier.AddComponent<CanvasGroup>();
-    group.blocksRaycasts = false;
+    group.settings.blocksRaycasts = false;
     events.Layout();
     EXPECT_EQ(events.Raycast(centre), &low);
 
@@ -83,13 +83,13 @@ class Clicks : public UiEvents {
 TEST_F(Clicks, PressAndReleaseOnTheButtonClicksOnce) {
     Press({500, 1250});
     EXPECT_TRUE(button->IsPressed());
-    EXPECT_EQ(DrawnColour(), button->pressedColor) << "pressed look";
+    EXPECT_EQ(DrawnColour(), button->settings.pressedColor) << "pressed look";
     EXPECT_EQ(clicks, 0) << "a click needs the release";
     MoveTo({540, 1260});
     Release({540, 1260});
     EXPECT_EQ(clicks, 1);
     EXPECT_FALSE(button->IsPressed());
-    EXPECT_EQ(DrawnColour(), button->normalColor);
+    EXPECT_EQ(DrawnColour(), button->settings.normalColor);
 }
 
 TEST_F(Clicks, ReleaseOutsideOrPressOutsideClicksNothing) {
@@ -101,11 +101,11 @@ TEST_F(Clicks, ReleaseOutsideOrPressOutsideClicksNothing) {
     MoveTo({500, 1250});
     Release({500, 1250});
     EXPECT_EQ(clicks, 0) << "pressed outside, released on it";
-    button->interactable = false;
+    button->settings.interactable = false;
     Press({500, 1250});
     Release({500, 1250});
     EXPECT_EQ(clicks, 0) << "not interactable";
-    button->interactable = true;
+    button->settings.interactable = true;
     Press({500, 1250});
     button->GetNode().SetActive(false);
     button->GetNode().SetActive(true);

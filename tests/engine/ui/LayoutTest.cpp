@@ -69,11 +69,11 @@ TEST_F(UiLayout, AnchorsPivotAndSizeGiveTheRectangles) {
     for (const LayoutCase& c : cases) {
         Node& node = canvas.CreateChild(c.what);
         auto& rect = node.AddComponent<UIRect>();
-        rect.anchorMin = c.anchorMin;
-        rect.anchorMax = c.anchorMax;
-        rect.pivot = c.pivot;
+        rect.settings.anchorMin = c.anchorMin;
+        rect.settings.anchorMax = c.anchorMax;
+        rect.settings.pivot = c.pivot;
         rect.SetAnchoredPosition(c.position);
-        rect.sizeDelta = c.size;
+        rect.settings.sizeDelta = c.size;
         EventSystem::Get().Layout();
         const UiRectF r = rect.ScreenRect();
         EXPECT_NEAR(r.xMin, c.expected.xMin, 1e-3f) << c.what;
@@ -87,7 +87,7 @@ TEST_F(UiLayout, EdgeOffsetsMoveOneEdgeAndKeepTheOther) {
     Node& canvas = MakeCanvas();
     auto& rect = canvas.CreateChild("panel").AddComponent<UIRect>();
     rect.SetAnchors({0, 0}, {1, 1});
-    rect.pivot = {0.25f, 0.75f};
+    rect.settings.pivot = {0.25f, 0.75f};
     rect.SetOffsetMin({10, 20});
     rect.SetOffsetMax({-30, -40});
     EXPECT_EQ(rect.offsetMin(), Vec2(10, 20));
@@ -96,7 +96,7 @@ TEST_F(UiLayout, EdgeOffsetsMoveOneEdgeAndKeepTheOther) {
     EXPECT_EQ(rect.ScreenRect(), (UiRectF{10, 20, 970, 2460}));
 
     // What a screen does when it is shown: zero anchored position and offsets fill the canvas.
-    rect.anchoredPosition3D = Vec3(0.0f);
+    rect.settings.anchoredPosition3D = Vec3(0.0f);
     rect.SetOffsetMin({0, 0});
     rect.SetOffsetMax({0, 0});
     EventSystem::Get().Layout();
@@ -108,7 +108,7 @@ TEST_F(UiLayout, ChildrenFollowTheParentAndItsScaleAboutThePivot) {
     Node& panel = Widget(canvas, "panel", {0.5f, 0.5f}, {0, 0}, {400, 200});
     panel.localScale = Vec3(0.5f);
     Node& child = Widget(panel, "child", {0, 0}, {0, 0}, {100, 100});
-    child.GetComponent<UIRect>()->pivot = {0, 0};
+    child.GetComponent<UIRect>()->settings.pivot = {0, 0};
     EventSystem::Get().Layout();
     // The panel shrinks about its centre (500, 1250) to 200 × 100; its corner child shrinks with it.
     EXPECT_EQ(panel.GetComponent<UIRect>()->ScreenRect(), (UiRectF{400, 1200, 600, 1300}));
@@ -129,10 +129,10 @@ TEST_F(UiLayoutPhone, TheCanvasIs2500UnitsHighOnAnyScreen) {
     EXPECT_NEAR(c.SafeAreaUnits().yMax, 1860.0f * 2500.0f / 1920.0f, 1e-2f);
 
     Node& top = Widget(canvas, "top bar", {0.5f, 1}, {0, 0}, {500, 250});
-    top.GetComponent<UIRect>()->pivot = {0.5f, 1};
+    top.GetComponent<UIRect>()->settings.pivot = {0.5f, 1};
     auto& fill = canvas.CreateChild("fill").AddComponent<UIRect>();
     fill.SetAnchors({0, 0}, {1, 1});
-    fill.sizeDelta = {0, 0};
+    fill.settings.sizeDelta = {0, 0};
     EventSystem::Get().Layout();
     EXPECT_EQ(fill.ScreenRect(), (UiRectF{0, 0, 1080, 1920}));
     const UiRectF bar = top.GetComponent<UIRect>()->ScreenRect();

@@ -10,16 +10,16 @@ class Scroll : public UiFixture {
     void SetUp() override {
         Node& canvas = MakeCanvas();
         Node& viewNode = Widget(canvas, "containPlanet", {0, 0}, {0, 0}, {600, 200});
-        viewNode.GetComponent<UIRect>()->pivot = {0, 0};
+        viewNode.GetComponent<UIRect>()->settings.pivot = {0, 0};
         Node& contentNode = Widget(viewNode, "Content", {0, 0}, {0, 0}, {2000, 200}, false);
         content = contentNode.GetComponent<UIRect>();
-        content->pivot = {0, 0};
+        content->settings.pivot = {0, 0};
         for (int i = 0; i < 10; ++i) {
             Node& entry = Widget(contentNode, "entry", {0, 0}, {i * 200.0f + 100.0f, 100.0f}, {180, 180});
             entry.AddComponent<Button>().onClick.AddListener([this] { ++clicks; });
         }
         view = &viewNode.AddComponent<ScrollRect>();
-        view->content = content;
+        view->settings.content = content;
         Step();
     }
     float X() const { return content->anchoredPosition().x; }
@@ -112,17 +112,17 @@ TEST_F(ScrollTemplate, AnInstantiatedListScrollsItsOwnContent) {
     Node& root = tmpl.Root();
     auto& rootRect = root.AddComponent<UIRect>();
     rootRect.SetAnchors({0, 0}, {1, 1});
-    rootRect.sizeDelta = {0, 0};
+    rootRect.settings.sizeDelta = {0, 0};
     Node& viewNode = root.CreateChild("containPlanet");
     auto& viewRect = viewNode.AddComponent<UIRect>();
-    viewRect.anchorMin = viewRect.anchorMax = viewRect.pivot = {0, 0};
-    viewRect.sizeDelta = {600, 200};
+    viewRect.settings.anchorMin = viewRect.settings.anchorMax = viewRect.settings.pivot = {0, 0};
+    viewRect.settings.sizeDelta = {600, 200};
     viewNode.AddComponent<Image>();
     Node& contentNode = viewNode.CreateChild("Content");
     auto& contentRect = contentNode.AddComponent<UIRect>();
-    contentRect.anchorMin = contentRect.anchorMax = contentRect.pivot = {0, 0};
-    contentRect.sizeDelta = {2000, 200};
-    viewNode.AddComponent<ScrollRect>().content = &contentRect;
+    contentRect.settings.anchorMin = contentRect.settings.anchorMax = contentRect.settings.pivot = {0, 0};
+    contentRect.settings.sizeDelta = {2000, 200};
+    viewNode.AddComponent<ScrollRect>().settings.content = &contentRect;
 
     Node& canvas = MakeCanvas();
     Node& a = world().Instantiate(tmpl.Root(), &canvas);

@@ -23,7 +23,7 @@ class UiFixture : public EngineFixture {
 
     Node& MakeCanvas(std::string name = "Canvas", int sortOrder = 0) {
         Node& node = world().CreateNode(std::move(name));
-        node.AddComponent<Canvas>().sortOrder = sortOrder;
+        node.AddComponent<Canvas>().settings.sortOrder = sortOrder;
         return node;
     }
     /// A node with a rectangle of fixed size, centred on an anchor point.
@@ -31,9 +31,9 @@ class UiFixture : public EngineFixture {
                         bool image = true) {
         Node& node = parent.CreateChild(std::move(name));
         auto& rect = node.AddComponent<UIRect>();
-        rect.anchorMin = rect.anchorMax = anchor;
+        rect.settings.anchorMin = rect.settings.anchorMax = anchor;
         rect.SetAnchoredPosition(position);
-        rect.sizeDelta = size;
+        rect.settings.sizeDelta = size;
         if (image) {
             node.AddComponent<Image>();
         }

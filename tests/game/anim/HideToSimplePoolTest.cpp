@@ -30,7 +30,7 @@ class HideToSimplePool : public EngineFixture {
         hide->AddEvent(0.2f, "OnHideDone");
         auto& animator = popup->Root().AddComponent<Animator>();
         animator.AddState(show).AddState(hide);
-        animator.defaultState = "Show";
+        animator.settings.defaultState = "Show";
         popup->Root().AddComponent<PooledPopup>();
     }
     TemplatePtr popup = std::make_shared<Template>("PopupSettting");

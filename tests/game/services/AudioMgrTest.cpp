@@ -43,8 +43,8 @@ class AudioMgrTest : public test::EngineFixture {
         auto group = mixer->FindGroup("Sound");
         engine().resources.RegisterTemplate(std::move(path), [clip, group](Template& t) {
             auto& source = t.Root().AddComponent<AudioSource>();
-            source.clip = clip;
-            source.outputAudioMixerGroup = group;
+            source.settings.clip = clip;
+            source.settings.outputAudioMixerGroup = group;
         });
     }
 

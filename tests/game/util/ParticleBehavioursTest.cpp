@@ -26,7 +26,7 @@ class ParticleBehaviours : public EngineFixture {
 TEST_F(ParticleBehaviours, MyParticleDriftsForwardAndReturnsAfterTheStartLifetime) {
     auto puff = std::make_shared<Template>("Puff");
     Node& child = puff->Root().CreateChild("Visual");
-    child.AddComponent<ParticleSystem>().main.startLifetime = 0.5f;
+    child.AddComponent<ParticleSystem>().settings.main.startLifetime = 0.5f;
     auto& behaviour = puff->Root().AddComponent<MyParticle>();
     behaviour.minSpeed = 4.0f;
     behaviour.maxSpeed = 4.0f;
@@ -55,7 +55,7 @@ TEST_F(ParticleBehaviours, MyParticleDriftsForwardAndReturnsAfterTheStartLifetim
 
 TEST_F(ParticleBehaviours, MyParticleReturnedEarlyGetsNoStaleReturn) {
     auto puff = std::make_shared<Template>("Puff");
-    puff->Root().AddComponent<ParticleSystem>().main.startLifetime = 1.0f;
+    puff->Root().AddComponent<ParticleSystem>().settings.main.startLifetime = 1.0f;
     puff->Root().AddComponent<MyParticle>();
     Node& node = SimplePool::Spawn(puff, Vec3(0.0f), kIdentity);
     Step(30);
@@ -77,8 +77,8 @@ class SpawnParticles : public ParticleBehaviours {
     std::vector<std::pair<int64_t, Vec3>> spawned;  // frame and position of every new instance
 
     SpawnParticles() {
-        shape.main.playOnAwake = false;
-        shape.shape.radius = 2.0f;
+        shape.settings.main.playOnAwake = false;
+        shape.settings.shape.radius = 2.0f;
         emitter.SetPosition(Vec3(10.0f, 0.0f, 0.0f));
         struct Recorder : Cloneable<Recorder, Behaviour> {
             std::vector<std::pair<int64_t, Vec3>>* log = nullptr;
@@ -157,7 +157,7 @@ TEST_F(SpawnParticles, ZeroEmissionsEndAtOnceAndDisablingStops) {
 
 TEST_F(ParticleBehaviours, AutoClearTrailEmptiesTheTrailWhenReturned) {
     auto rocket = std::make_shared<Template>("Rocket");
-    rocket->Root().AddComponent<TrailRenderer>().minVertexDistance = 0.01f;
+    rocket->Root().AddComponent<TrailRenderer>().settings.minVertexDistance = 0.01f;
     rocket->Root().AddComponent<AutoClearTrail>();
     Node& node = SimplePool::Spawn(rocket, Vec3(0.0f), kIdentity);
     auto* trail = node.GetComponent<TrailRenderer>();

@@ -44,7 +44,7 @@ TEST_P(LaserBeam, TheBeamStretchesItsLinesAndEndAlongItsZAxisToTheTarget) {
     laser.isLookTotarget = GetParam().lookToTarget;
     for (const char* name : {"Core", "Glow"}) {
         auto& line = beam.CreateChild(name).AddComponent<LineRenderer>();
-        line.useWorldSpace = false;
+        line.settings.useWorldSpace = false;
         line.SetPositionCount(2);
         laser.linesRender.push_back(&line);
     }

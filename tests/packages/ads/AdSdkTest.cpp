@@ -103,7 +103,7 @@ class AdSdkTest : public test::EngineFixture {
         return node == nullptr ? Vec2(0.0f) : node->GetComponent<UIRect>()->ScreenRect().Center();
     }
     Node* OverlayRoot() { return sdk.Overlay().Root(); }
-    std::string Countdown() { return sdk.Overlay().CountdownText()->text; }
+    std::string Countdown() { return sdk.Overlay().CountdownText()->settings.text; }
 
     AdSdk& sdk = AdSdk::Get();
     std::vector<std::string> heard;
@@ -196,12 +196,12 @@ TEST_F(AdSdkTest, AnInterstitialCountsDownOnRealTimeAndClosesOnlyAfterIt) {
     StepSeconds(2.0);
     EXPECT_EQ(Countdown(), "3");
     const Vec2 close = CentreOf(OverlayRoot(), "bt_close");
-    EXPECT_FALSE(sdk.Overlay().CloseButton()->interactable);
+    EXPECT_FALSE(sdk.Overlay().CloseButton()->settings.interactable);
     Press(close);
     EXPECT_TRUE(sdk.IsShowingFullscreenAd()) << "× does nothing during the countdown";
 
     StepSeconds(3.0);
-    EXPECT_TRUE(sdk.Overlay().CloseButton()->interactable);
+    EXPECT_TRUE(sdk.Overlay().CloseButton()->settings.interactable);
     EXPECT_EQ(engine().time.timeScale, 0.0f);
     EXPECT_TRUE(Heard().empty());
     Press(close);
@@ -250,10 +250,10 @@ TEST_F(AdSdkTest, ARewardedVideoRewardsOnlyWhenItsCountdownCompletes) {
 TEST_F(AdSdkTest, AShownAdvertisementTakesEveryPress) {
     // The game's own widget under the advertisement: a full-screen button.
     Node& canvas = world().CreateNode("CanvasGame");
-    canvas.AddComponent<Canvas>().sortOrder = 100;
+    canvas.AddComponent<Canvas>().settings.sortOrder = 100;
     Node& button = canvas.CreateChild("bt_play");
     button.AddComponent<UIRect>().SetAnchors({0, 0}, {1, 1});
-    button.GetComponent<UIRect>()->sizeDelta = {0, 0};
+    button.GetComponent<UIRect>()->settings.sizeDelta = {0, 0};
     button.AddComponent<Image>();
     int clicks = 0;
     button.AddComponent<Button>().onClick.AddListener([&] { ++clicks; });
@@ -272,7 +272,7 @@ TEST_F(AdSdkTest, AShownAdvertisementTakesEveryPress) {
         platform().Queue([p](InputState& in) { in.PointerMove(p); });
         Step();
         EXPECT_TRUE(EventSystem::IsPointerOverWidget());
-        EXPECT_EQ(EventSystem::Get().Raycast(p)->GetComponentInParent<Canvas>()->sortOrder,
+        EXPECT_EQ(EventSystem::Get().Raycast(p)->GetComponentInParent<Canvas>()->settings.sortOrder,
                   AdOverlayView::kSortOrder)
             << p.x << "," << p.y;
     }
@@ -341,8 +341,8 @@ TEST_F(AdSdkTest, ABannerIsAStripAtTheBottomThatShowsAndHides) {
     EXPECT_NEAR(strip.xMin, 0.0f, 0.01f);
     EXPECT_NEAR(strip.xMax, 1080.0f, 0.01f);
     EXPECT_NEAR(strip.Height(), 162.0f, 0.05f);
-    EXPECT_EQ(banner->Strip()->GetComponent<Image>()->color, Color(0, 0, 0, 1));
-    EXPECT_EQ(Child(banner->Root(), "txt_ad")->GetComponent<Text>()->text, "Ad");
+    EXPECT_EQ(banner->Strip()->GetComponent<Image>()->settings.color, Color(0, 0, 0, 1));
+    EXPECT_EQ(Child(banner->Root(), "txt_ad")->GetComponent<Text>()->settings.text, "Ad");
 
     Press({540.0f, 80.0f});
     EXPECT_EQ(Heard(), std::vector<std::string>{"banner clicked"});

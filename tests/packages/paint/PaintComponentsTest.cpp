@@ -34,9 +34,9 @@ TEST_F(PaintComponents, BrushesPaintEveryEnabledTextureTheyReachAndClearRestores
 
     Node& brushes = world().CreateNode("brushes");
     auto& sphere = brushes.AddComponent<SphereBrushComponent>();
-    sphere.brush.settings.radius = 1.2f;
+    sphere.settings.radius = 1.2f;
     auto& decal = brushes.AddComponent<DecalBrushComponent>();
-    decal.brush.settings.radius = 1.2f;
+    decal.settings.radius = 1.2f;
 
     EXPECT_GT(sphere.HandleHitPoint(false, 0, 0.0f, 0, Vec3(0.0f, 0.0f, -8.0f), kIdentity), 0);
     EXPECT_GT(decal.Paint(Vec3(8.0f, 0.0f, 0.0f), FromToRotation(Vec3(0.0f, 0.0f, -1.0f), kRight)), 0);

@@ -15,7 +15,7 @@ class PaintedSurfaces : public EngineFixture {
         paintable = &node.AddComponent<PaintableTextureComponent>(std::make_shared<PaintableTexture>(
             PaintableTexture::UvSphere(64, 32, 8.0f, std::vector<uint8_t>(64 * 32 * 4, 200))));
         surface = &node.AddComponent<PaintedSurface>();
-        surface->paintable = paintable;
+        surface->settings.paintable = paintable;
         brush.settings.radius = 1.5f;
         brush.settings.blendMode = PaintBlendMode::EraseScorched;
     }

@@ -20,7 +20,7 @@ TEST_F(GoldenVoxelPhysics, OrbitingBodiesAroundTheVoxelPlanetAfter600Steps) {
     Node& planetNode = world().CreateNode("Planet");
     planetNode.layer = bench::kPlanetLayer;
     auto& planet = planetNode.AddComponent<VoxelVolumeComponent>();
-    planet.generateThreads = 4;
+    planet.settings.generateThreads = 4;
     planet.Generate();
     for (int i = 0; i < 12; ++i) {
         planet.ModifySphere(Random::OnUnitSphere() * 8.0f, kIdentity, Random::Range(0.5f, 1.5f), 8, 15,

@@ -28,9 +28,9 @@ class VoxelPlanetPhysics : public EngineFixture {
         planet.layer = kPlanetLayer;
         planet.SetActive(false);  // the volume is made on wake: set its depth first
         volume = &planet.AddComponent<VoxelVolumeComponent>();
-        volume->volumeSettings.depth = 7;
-        volume->generateOnAwake = true;
-        volume->generateThreads = 4;
+        volume->settings.volume.depth = 7;
+        volume->settings.generateOnAwake = true;
+        volume->settings.generateThreads = 4;
         planet.AddComponent<VoxelFieldCollider>();
         planet.SetActive(true);
     }
@@ -69,7 +69,7 @@ TEST_F(VoxelPlanetPhysics, SweptBodiesTouchTheSurfaceAndNeverEnterIt) {
         surface.push_back(hit->point);
         Node& n = world().CreateNode("Shot");
         n.localPosition = -s.direction * 30.0f;
-        n.AddComponent<SphereCollider>().radius = 0.1f;
+        n.AddComponent<SphereCollider>().settings.radius = 0.1f;
         auto& rb = n.AddComponent<Rigidbody>();
         rb.velocity = s.direction * s.speed;
         bodies.emplace_back(&rb, n.AddComponent<CapturedContact>().log);
@@ -95,7 +95,7 @@ TEST_F(VoxelPlanetPhysics, BombDroppedIntoAFreshCraterLandsOnItsFloor) {
     volume->ModifySphere(top, kIdentity, 2.0f, 7, 15, VoxelModifyMode::Set);
     Node& bomb = world().CreateNode("Bomb");
     bomb.localPosition = {0.0f, 20.0f, 0.0f};
-    bomb.AddComponent<SphereCollider>().radius = 0.25f;
+    bomb.AddComponent<SphereCollider>().settings.radius = 0.25f;
     bomb.AddComponent<Rigidbody>().velocity = {0.0f, -15.0f, 0.0f};
     auto log = bomb.AddComponent<CapturedContact>().log;
     StepSeconds(2.0);

@@ -97,13 +97,13 @@ TEST_F(GoldenCarveRun, CratersBurnsAndStrokes) {
     Node& planet = world().CreateNode("Planet");
     planet.SetActive(false);
     auto& volume = planet.AddComponent<VoxelVolumeComponent>();
-    volume.volumeSettings.depth = 8;
-    volume.generatorSettings = {.radius = 8.0f, .reliefAmplitude = 0.12f, .seed = 7};
-    volume.generateOnAwake = true;
-    volume.generateThreads = 4;
+    volume.settings.volume.depth = 8;
+    volume.settings.generator = {.radius = 8.0f, .reliefAmplitude = 0.12f, .seed = 7};
+    volume.settings.generateOnAwake = true;
+    volume.settings.generateThreads = 4;
     auto& hull = planet.AddComponent<MarchingCubesHullComponent>();
-    hull.volume = &volume;
-    hull.meshThreads = 4;
+    hull.settings.volume = &volume;
+    hull.settings.meshThreads = 4;
     planet.SetActive(true);
     Step(1);
 

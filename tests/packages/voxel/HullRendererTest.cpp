@@ -17,14 +17,14 @@ class HullRendering : public EngineFixture {
         Node& node = world().CreateNode("Planet");
         node.SetActive(false);
         volume = &node.AddComponent<VoxelVolumeComponent>();
-        volume->volumeSettings.depth = 6;
-        volume->generateOnAwake = true;
+        volume->settings.volume.depth = 6;
+        volume->settings.generateOnAwake = true;
         hull = &node.AddComponent<MarchingCubesHullComponent>();
-        hull->volume = volume;
+        hull->settings.volume = volume;
         renderer = &node.AddComponent<HullRenderer>();
-        renderer->hull = hull;
-        renderer->regionChunks = glm::ivec3(2);
-        renderer->material = std::make_shared<Material>(shaders::kPlanetHull);
+        renderer->settings.hull = hull;
+        renderer->settings.regionChunks = glm::ivec3(2);
+        renderer->settings.material = std::make_shared<Material>(shaders::kPlanetHull);
         node.SetActive(true);
     }
     size_t DrawnTriangles() const {
@@ -46,7 +46,7 @@ TEST_F(HullRendering, RegionsHoldEveryChunkTriangleAndEmptyOnesAreNotDrawn) {
     EXPECT_EQ(DrawnTriangles(), hull->Hull().TriangleCount());
     EXPECT_GT(DrawnTriangles(), 1000u);
     EXPECT_EQ(RenderWorld::Get().meshRenderers.size(), 8u);
-    EXPECT_EQ(RenderWorld::Get().meshRenderers.front()->material, renderer->material);
+    EXPECT_EQ(RenderWorld::Get().meshRenderers.front()->settings.material, renderer->settings.material);
 }
 
 TEST_F(HullRendering, ACarveReachesTheRenderMeshesInTheSameFrame) {
@@ -75,10 +75,10 @@ TEST_F(HullRendering, ACarveReachesTheRenderMeshesInTheSameFrame) {
 
 TEST_F(HullRendering, AReplacedHullMaterialIsUsed) {
     auto glowing = std::make_shared<Material>(shaders::kPlanetHull);
-    hull->SetMaterial(glowing);
+    hull->settings.material = glowing;
     Step(1);
     for (const MeshRenderer* r : RenderWorld::Get().meshRenderers) {
-        EXPECT_EQ(r->material, glowing);
+        EXPECT_EQ(r->settings.material, glowing);
     }
 }
 

@@ -13,9 +13,9 @@ class VoxelComponents : public EngineFixture {
         Node& volumeNode = world().CreateNode("WorldGenerator_Planet", &root);
         Node& hullNode = world().CreateNode("HullGenerator_Marching", &root);
         volume = &volumeNode.AddComponent<VoxelVolumeComponent>();
-        volume->volumeSettings.depth = 6;  // 64 voxels a side keeps the test quick
+        volume->settings.volume.depth = 6;  // 64 voxels a side keeps the test quick
         hull = &hullNode.AddComponent<MarchingCubesHullComponent>();
-        hull->volume = volume;
+        hull->settings.volume = volume;
         planet = &root;
     }
     Node* planet = nullptr;

@@ -58,9 +58,9 @@ TEST_F(VoxelCollision, RayMeetsTheSurfaceAndThenTheFreshCraterFloor) {
 TEST_F(VoxelCollision, FastBodyReportsOneContactOnTheSurface) {
     Node& bomb = world().CreateNode("Bomb");
     bomb.localPosition = Vec3(0, 20, 0);
-    bomb.AddComponent<SphereCollider>().radius = 0.3f;
+    bomb.AddComponent<SphereCollider>().settings.radius = 0.3f;
     auto& body = bomb.AddComponent<Rigidbody>();
-    body.useGravity = false;
+    body.settings.useGravity = false;
     body.velocity = Vec3(0, -60, 0);  // 1.2 units per step: far more than the ramp is thick
     auto& log = bomb.AddComponent<ContactLog>();
     StepSeconds(1.0);
@@ -74,8 +74,8 @@ TEST_F(VoxelCollision, FastBodyReportsOneContactOnTheSurface) {
 TEST_F(VoxelCollision, ABodyAtRestFollowsTheSurfaceWhenItIsCarvedOrMoved) {
     Node& rock = world().CreateNode("Rock");
     rock.localPosition = Vec3(0, 9.5f, 0);
-    rock.AddComponent<SphereCollider>().radius = 0.2f;
-    rock.AddComponent<Rigidbody>().useGravity = false;
+    rock.AddComponent<SphereCollider>().settings.radius = 0.2f;
+    rock.AddComponent<Rigidbody>().settings.useGravity = false;
     rock.AddComponent<PullToCentre>();
     StepSeconds(2.0);
     const float resting = glm::length(rock.Position());
@@ -110,13 +110,13 @@ TEST_F(VoxelCollision, AColliderPointedAtAnotherVolumeForgetsTheFirst) {
     Node& node = world().CreateNode("Collider");
     node.layer = 9;
     auto& collider = node.AddComponent<VoxelFieldCollider>();
-    collider.volume = &small;
+    collider.settings.volume = &small;
     const Vec3 origin(0, 0, -30);
     const auto first = Raycast(origin, kForward, 100.0f, 1 << 9);
     ASSERT_TRUE(first.has_value());
     EXPECT_NEAR(first->point.z, -3.0f, 0.2f);
 
-    collider.volume = &large;
+    collider.settings.volume = &large;
     const auto second = Raycast(origin, kForward, 100.0f, 1 << 9);
     ASSERT_TRUE(second.has_value());
     EXPECT_NEAR(second->point.z, -8.0f, 0.2f);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "engine/render/Material.h"
+#include "engine/ui/UiTypes.h"
+
+namespace wb {
+
+class Node;
+
+namespace ui {
+
+/// A thumbnail of each planet surface under `container` (its children, in planet order): the skin's
+/// unpainted texture on a lit ball seen a little from above, with the atmosphere's rim where the planet
+/// has air and the ring where a child carries one.
+std::vector<std::shared_ptr<Sprite>> PlanetThumbnails(const Node& container);
+/// A portrait thumbnail of each sky: its two nebula tints as clouds over stars.
+std::vector<std::shared_ptr<Sprite>> SkyThumbnails(std::span<const MaterialPtr> skies);
+
+}  // namespace ui
+}  // namespace wb
