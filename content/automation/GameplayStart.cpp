@@ -5,6 +5,7 @@
 #include "content/scenes/HomeScene.h"
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
+#include "game/core/GameDataMgr.h"
 #include "game/core/GameMgr.h"
 #include "game/planet/PlanetMgr.h"
 #include "game/ui/PopupMgr.h"
@@ -28,6 +29,14 @@ void GameplayStart::Start() {
     if (game != nullptr && game->popupMgr) {
         ResourceRegistry& resources = Engine::Get().resources;
         if (resources.HasTemplate(game->popupMgr->uiPrefabs.at(PopupName::UIGameplay).uiResoucePath)) {
+            // A weapon locked behind a video is unlocked for the run first, as a watched video would, so that
+            // every weapon can be scripted; the screen's list then shows it without its video badge.
+            if (weapon && *weapon != WeaponType::None && game->gameDataMgr) {
+                const auto row = static_cast<size_t>(*weapon) - 1;
+                if (row < game->gameDataMgr->dataWeapons.size()) {
+                    game->gameDataMgr->dataWeapons[row].isUnlockByAds = false;
+                }
+            }
             Node* screen = game->popupMgr->ShowPopup(PopupName::UIGameplay, CanvasType::CanvasMainHome);
             // The screen starts with no weapon: pick the asked one through its list, as a player would.
             UIGameplay* gameplay = screen != nullptr ? screen->GetComponent<UIGameplay>() : nullptr;

@@ -109,20 +109,22 @@ TEST(Automation, BadScriptsAndDumpPathsAreRefusedBeforeTheGameStarts) {
 
 TEST(Automation, WeaponSelectsTheWeaponATapLaunchesAndTheDumpListsWhatIsOut) {
     TempFolder folder;
-    // Past the bomb's spawn delay of 0.9 s since gameplay began, on the middle of the planet.
+    // Past the warship's spawn delay of 1 s since gameplay began, on the middle of the planet. The warship is
+    // locked behind a video: the option unlocks it for the run.
     Write(folder / "tap.json", R"([{"frame": 80, "press": [360, 640]}, {"frame": 82, "release": true}])");
-    const GameRun run = RunGame(folder, "--size 720x1280 --gameplay Earth --weapon Bomb --seed 3 --script " +
-                                            (folder / "tap.json").string() + " --dump " +
-                                            (folder / "d.json").string() + "@100");
+    const GameRun run = RunGame(
+        folder, "--size 720x1280 --gameplay Earth --weapon WarShip1 --seed 3 --script " +
+                    (folder / "tap.json").string() + " --dump " + (folder / "d.json").string() + "@100");
     ASSERT_EQ(run.status, 0) << run.output;
     const nlohmann::json dump = ReadJson(folder / "d.json");
-    EXPECT_EQ(dump["planet"]["weaponSelected"], "Bomb");
+    EXPECT_EQ(dump["planet"]["weaponSelected"], "WarShip1");
     ASSERT_EQ(dump["weapons"].size(), 1u) << dump["weapons"].dump();
-    const nlohmann::json& bomb = dump["weapons"][0];
-    EXPECT_EQ(bomb["template"], "ElectricBomb");
-    EXPECT_EQ(bomb["kind"], "weapon");
-    EXPECT_EQ(bomb["state"]["state"], "flying");
-    EXPECT_EQ(bomb["position"].size(), 3u);
+    const nlohmann::json& ship = dump["weapons"][0];
+    EXPECT_EQ(ship["template"], "Warship1");
+    EXPECT_EQ(ship["kind"], "weapon");
+    EXPECT_EQ(ship["state"]["run"], 1);
+    EXPECT_GE(ship["state"]["countAttack"].get<int>(), 2);
+    EXPECT_EQ(ship["position"].size(), 3u);
 
     for (const auto& [arguments, message] :
          {std::pair<std::string, std::string>{"--gameplay Earth --weapon Nuke", "--weapon wants a weapon"},
