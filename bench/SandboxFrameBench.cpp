@@ -126,6 +126,9 @@ void BM_SandboxFrameCpu(benchmark::State& state) {
     state.counters["regions_rebuilt"] =
         rebuilt / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     state.counters["draw_calls"] = renderer.Stats().drawCalls;
+    state.counters["triangles"] = static_cast<double>(renderer.Stats().triangles);
+    state.counters["hull_triangles"] = static_cast<double>(hull->Hull().TriangleCount());
+    state.counters["clusters_culled"] = renderer.Stats().clustersCulled;
     state.counters["particles"] = renderer.Stats().particles;
     Log::SetQuiet(false);
 }

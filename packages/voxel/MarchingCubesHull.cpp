@@ -242,6 +242,12 @@ void MeshChunk(const VoxelVolume& volume, int chunkIndex, HullMeshScratch& scrat
     out.positions.assign(positions, positions + vertexCount);
     out.normals.assign(normals, normals + vertexCount);
     out.indices.assign(indices, indices + indexCount);
+    out.boundsMin = out.boundsMax = vertexCount > 0 ? positions[0] : Vec3(0.0f);
+    for (const Vec3& p : out.positions) {
+        out.boundsMin = glm::min(out.boundsMin, p);
+        out.boundsMax = glm::max(out.boundsMax, p);
+    }
+    out.normalCone = TriangleNormalCone(out.positions, out.indices);
 }
 
 int MarchingCubesHull::Update(const VoxelVolume& volume, int threads) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/Culling.h"
 #include "packages/voxel/VoxelVolume.h"
 
 namespace wb {
@@ -17,6 +18,10 @@ struct HullChunkMesh {
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;  ///< unit, outward, from the value gradient
     std::vector<uint32_t> indices;
+    /// Box around the positions, and the cone of the triangles' face normals (for culling).
+    Vec3 boundsMin{0.0f};
+    Vec3 boundsMax{0.0f};
+    NormalCone normalCone;
     /// Grows whenever this mesh is replaced or emptied, so a renderer re-uploads only changed chunks.
     uint64_t version = 0;
     bool Empty() const { return indices.empty(); }

@@ -165,6 +165,50 @@ TEST(MarchingCubesHull, CarveAcrossChunkCornerStaysClosed) {
     }
 }
 
+// A carved planet's chunks hold crater walls and tunnels that face every way: a chunk the renderer
+// would skip for facing away from an eye must have no triangle facing it, from eyes all around.
+TEST(MarchingCubesHull, ChunkBoundsAndNormalConesHoldEveryTriangle) {
+    VoxelVolume volume({.sizeWorld = 20.0f, .depth = 7});
+    PlanetGenerator().Generate(volume, 2);
+    volume.ModifySphere(Vec3(0.0f, 0.0f, -8.0f), kIdentity, 2.5f, 6, 15, VoxelModifyMode::Set);
+    for (float x = -9.0f; x <= 9.0f; x += 0.5f) {  // a tunnel right through
+        volume.ModifySphere(Vec3(x, 2.0f, 1.0f), kIdentity, 0.8f, 7, 15, VoxelModifyMode::Set);
+    }
+    MarchingCubesHull hull;
+    hull.Update(volume, 2);
+    int skipped = 0;
+    int tested = 0;
+    for (const HullChunkMesh& mesh : hull.Chunks()) {
+        if (mesh.Empty()) {
+            continue;
+        }
+        for (const Vec3& p : mesh.positions) {
+            ASSERT_TRUE(glm::all(glm::lessThanEqual(mesh.boundsMin, p)) &&
+                        glm::all(glm::lessThanEqual(p, mesh.boundsMax)));
+        }
+        const Vec3 centre = 0.5f * (mesh.boundsMin + mesh.boundsMax);
+        const float radius = 0.5f * glm::length(mesh.boundsMax - mesh.boundsMin);
+        for (int e = 0; e < 16; ++e) {
+            // Eyes on a ring around the planet at the game's distance and close in.
+            const float angle = 0.3927f * static_cast<float>(e);
+            const Vec3 eye = Vec3(std::sin(angle), 0.3f, std::cos(angle)) * (e % 2 == 0 ? 41.0f : 12.0f);
+            ++tested;
+            if (!FacesAwayFrom(mesh.normalCone, centre, radius, eye)) {
+                continue;
+            }
+            ++skipped;
+            for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+                const Vec3 a = mesh.positions[mesh.indices[t]];
+                const Vec3 n = glm::cross(mesh.positions[mesh.indices[t + 1]] - a,
+                                          mesh.positions[mesh.indices[t + 2]] - a);
+                ASSERT_LT(glm::dot(n, eye - a), 0.0f) << "a skipped chunk shows a front face";
+            }
+        }
+    }
+    // About half of a sphere faces away from any eye; the carved chunks keep a share visible.
+    EXPECT_GT(skipped, tested / 3);
+}
+
 TEST(MarchingCubesHull, OnlyTouchedChunksAreRemeshed) {
     VoxelVolume volume({.sizeWorld = 20.0f, .depth = 7});
     PlanetGenerator().Generate(volume, 2);
