@@ -72,14 +72,14 @@ void HullRenderer::Rebuild(const MarchingCubesHull& source, Region& region) {
     std::vector<MeshCluster> clusters;
     for (int c : region.chunks) {
         const HullChunkMesh& chunk = source.Chunks()[static_cast<size_t>(c)];
-        if (!chunk.Empty()) {
-            // Each chunk is a cluster, so the renderer skips chunks out of view or facing away.
+        // Each part of a chunk is a cluster, so the renderer skips those out of view or facing away.
+        for (const HullMeshPart& part : chunk.parts) {
             clusters.push_back(MeshCluster{
-                .indexFirst = static_cast<int>(indices.size()),
-                .indexCount = static_cast<int>(chunk.indices.size()),
-                .boundsCenter = 0.5f * (chunk.boundsMin + chunk.boundsMax),
-                .boundsRadius = 0.5f * glm::length(chunk.boundsMax - chunk.boundsMin),
-                .normals = chunk.normalCone,
+                .indexFirst = static_cast<int>(indices.size()) + part.indexFirst,
+                .indexCount = part.indexCount,
+                .boundsCenter = 0.5f * (part.boundsMin + part.boundsMax),
+                .boundsRadius = 0.5f * glm::length(part.boundsMax - part.boundsMin),
+                .normals = part.normals,
             });
         }
         const auto base = static_cast<uint32_t>(positions.size());

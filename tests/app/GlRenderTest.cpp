@@ -26,10 +26,6 @@ namespace {
 
 // These tests need a GL context: the first one runs the rest of this file again in a child process
 // under Xvfb (Mesa's software GL), where WB_GL_CHILD is set.
-bool InGlChild() {
-    return std::getenv("WB_GL_CHILD") != nullptr;
-}
-
 TEST(GlUnderXvfb, RunsTheGpuTestsInAChild) {
     if (InGlChild()) {
         GTEST_SKIP() << "this is the child";
@@ -37,8 +33,7 @@ TEST(GlUnderXvfb, RunsTheGpuTestsInAChild) {
     if (!OnPath("xvfb-run")) {
         GTEST_SKIP() << "xvfb-run is not installed (scripts/setup installs it)";
     }
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    EXPECT_EQ(RunUnderXvfb("env WB_GL_CHILD=1 " + self + " --gtest_filter='GlGpu.*' --gtest_brief=1"), 0);
+    EXPECT_EQ(RunSelfUnderXvfb("GlGpu.*"), 0);
 }
 
 class GlGpu : public ::testing::Test {
