@@ -96,8 +96,8 @@ BENCHMARK(BM_LaserHoldFrame)->Unit(benchmark::kMillisecond);
 void SwitchPlanetOnce(benchmark::State& state, int threads) {
     GameplayRig rig;
     PlanetMgr& planet = rig.planet();
-    planet.targetVoxelGenerator->generateThreads = threads;
-    planet.marchingCubes_Multi->meshThreads = threads;
+    planet.targetVoxelGenerator->settings.generateThreads = threads;
+    planet.marchingCubes_Multi->settings.meshThreads = threads;
     int next = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -31,7 +31,9 @@ double ThreadCpuSeconds() {
 
 // The CPU cost of drawing one sandbox frame: the planet hull, nine surfaces of which one is shown,
 // 2,000 particles and 20 beams. It needs a display (run it under xvfb-run); without one it skips.
-void BM_SandboxFrameCpu(benchmark::State& state) {
+// With `whole`, every hull chunk is meshed at full detail and every mesh drawn whole: the frame
+// without culling and coarse ground, for comparison in the same run.
+void SandboxFrame(benchmark::State& state, bool whole) {
     std::unique_ptr<Engine> engine;
     try {
         SdlSettings settings;
@@ -97,6 +99,11 @@ void BM_SandboxFrameCpu(benchmark::State& state) {
     const bool dig = state.range(1) != 0;
     auto* body = planet->GetComponent<sandbox::SandboxPlanet>();
     auto* hull = FindNode("Hull")->GetComponent<MarchingCubesHullComponent>();
+    if (whole) {
+        renderer.SetCulling(false);
+        hull->settings.lod.maxLevel = 0;
+        engine->Frame();
+    }
     int step = 0;
     auto* hullRenderer = FindNode("Hull")->GetComponent<HullRenderer>();
     double rebuilt = 0.0;
@@ -126,8 +133,14 @@ void BM_SandboxFrameCpu(benchmark::State& state) {
     state.counters["regions_rebuilt"] =
         rebuilt / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     state.counters["draw_calls"] = renderer.Stats().drawCalls;
+    state.counters["triangles"] = static_cast<double>(renderer.Stats().triangles);
+    state.counters["hull_triangles"] = static_cast<double>(hull->Hull().TriangleCount());
+    state.counters["clusters_culled"] = renderer.Stats().clustersCulled;
     state.counters["particles"] = renderer.Stats().particles;
     Log::SetQuiet(false);
+}
+void BM_SandboxFrameCpu(benchmark::State& state) {
+    SandboxFrame(state, false);
 }
 BENCHMARK(BM_SandboxFrameCpu)
     ->ArgNames({"submit", "dig"})
@@ -135,6 +148,16 @@ BENCHMARK(BM_SandboxFrameCpu)
     ->Args({0, 0})
     ->Args({1, 1})
     ->Args({0, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SandboxFrameCpuWhole(benchmark::State& state) {
+    SandboxFrame(state, true);
+}
+BENCHMARK(BM_SandboxFrameCpuWhole)
+    ->ArgNames({"submit", "dig"})
+    ->Args({1, 0})
+    ->Args({1, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

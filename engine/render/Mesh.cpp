@@ -9,6 +9,7 @@ namespace wb {
 void Mesh::Touch() {
     ++version_;
     structureDirty_ = true;
+    clusters_.clear();
 }
 
 void Mesh::Clear() {
@@ -51,6 +52,14 @@ void Mesh::SetIndices(std::vector<uint32_t> indices) {
     Touch();
 }
 
+void Mesh::SetClusters(std::vector<MeshCluster> clusters) {
+    for (const MeshCluster& c : clusters) {
+        Expect(c.indexFirst >= 0 && c.indexCount >= 0 && c.indexFirst + c.indexCount <= IndexCount(),
+               "Mesh::SetClusters: a cluster reaches past the indices (set the indices first)");
+    }
+    clusters_ = std::move(clusters);
+}
+
 void Mesh::SetVertexRange(int first, std::span<const Vec3> positions, std::span<const Vec3> normals) {
     const int count = static_cast<int>(positions.size());
     Expect(first >= 0 && first + count <= VertexCount(),
@@ -66,6 +75,7 @@ void Mesh::SetVertexRange(int first, std::span<const Vec3> positions, std::span<
     }
     UpdateBounds();
     ++version_;
+    clusters_.clear();  // their bounds and cones no longer hold
     if (dirtyEnd_ == dirtyFirst_) {
         dirtyFirst_ = first;
         dirtyEnd_ = first + count;

@@ -6,11 +6,22 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/Culling.h"
 #include "engine/render/GpuResource.h"
 
 namespace wb {
 
 enum class MeshTopology : uint8_t { Triangles, Lines };
+
+/// A run of a mesh's triangles that the renderer may skip as a whole: outside the view, or (with back
+/// faces culled) facing away from the camera. Bounds and normals in model space.
+struct MeshCluster {
+    int indexFirst = 0;
+    int indexCount = 0;
+    Vec3 boundsCenter{0.0f};
+    float boundsRadius = 0.0f;
+    NormalCone normals;
+};
 
 /// Vertex streams and indices on the CPU; the renderer uploads what changed before it draws, so a mesh
 /// changed during a frame is on screen in that frame. Front faces wind clockwise seen from outside (the
@@ -40,6 +51,11 @@ class Mesh {
     /// Replaces positions (and normals when given) of `count` vertices from `first`; uploads only that
     /// range. The vertex count must not change.
     void SetVertexRange(int first, std::span<const Vec3> positions, std::span<const Vec3> normals = {});
+
+    /// Splits the drawing into clusters (ranges within the indices); a mesh without any is drawn whole.
+    /// Any setter of the vertex streams or indices drops them, so set them last.
+    void SetClusters(std::vector<MeshCluster> clusters);
+    const std::vector<MeshCluster>& Clusters() const { return clusters_; }
 
     /// Smooth normals from the triangles (area-weighted).
     void RecalculateNormals();
@@ -80,6 +96,7 @@ class Mesh {
     std::vector<Vec2> uvs_;
     std::vector<Color> colors_;
     std::vector<uint32_t> indices_;
+    std::vector<MeshCluster> clusters_;
     Vec3 boundsCenter_{0.0f};
     float boundsRadius_ = 0.0f;
     bool dynamic_ = false;

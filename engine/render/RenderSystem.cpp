@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/render/Camera.h"
+#include "engine/render/Culling.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Mesh.h"
@@ -135,6 +136,8 @@ void RenderSystem::Render() {
     }
     device_->BeginFrame();
     device_->ResetStats();
+    stats_.meshesCulled = 0;
+    stats_.clustersCulled = 0;
     const Vec2 screen = world_.ScreenSize();
     const int width = static_cast<int>(screen.x);
     const int height = static_cast<int>(screen.y);
@@ -166,6 +169,7 @@ void RenderSystem::Render() {
     }
     stats_.cameras = static_cast<int>(cameras.size());
     stats_.drawCalls = device_->DrawCalls();
+    stats_.triangles = device_->Triangles();
     // Batches of materials that drew nothing this frame are dropped.
     std::erase_if(batches_, [](const auto& entry) { return entry.second->IndexCount() == 0; });
     debugLines_.EndFrame();
@@ -214,18 +218,28 @@ void RenderSystem::DrawCamera(Camera& camera, int windowWidth, int windowHeight)
         const MeshRenderer* renderer;
         const Mesh* mesh;
         float distance;
+        Mat4 model;
+        size_t firstRange;  // the item's visible clusters in ranges_, none for a whole mesh
+        size_t rangeCount;
     };
     std::vector<Item> opaque;
     std::vector<Item> transparent;
+    ranges_.clear();
+    const Mat4 clipFromWorld = frame.projection * frame.view;
     for (const MeshRenderer* renderer : world_.meshRenderers) {
         const Mesh* mesh = renderer->DrawnMesh();
-        if (mesh == nullptr || !renderer->settings.material ||
+        if (mesh == nullptr || mesh->IndexCount() == 0 || !renderer->settings.material ||
             !InMask(renderer->GetNode(), camera.settings.cullingMask)) {
             continue;
         }
-        const float distance = glm::length(renderer->GetNode().Position() - frame.cameraPosition);
-        (renderer->settings.material->renderQueue >= 2500 ? transparent : opaque)
-            .push_back(Item{renderer, mesh, distance});
+        Item item{renderer, mesh, 0.0f, renderer->GetNode().LocalToWorld(), ranges_.size(), 0};
+        if (culling_ && !CullClusters(clipFromWorld, item.model, *mesh, *renderer->settings.material,
+                                      frame.cameraPosition)) {
+            continue;
+        }
+        item.rangeCount = ranges_.size() - item.firstRange;
+        item.distance = glm::length(renderer->GetNode().Position() - frame.cameraPosition);
+        (renderer->settings.material->renderQueue >= 2500 ? transparent : opaque).push_back(item);
     }
     std::stable_sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
         if (a.renderer->settings.material->renderQueue != b.renderer->settings.material->renderQueue) {
@@ -239,14 +253,12 @@ void RenderSystem::DrawCamera(Camera& camera, int windowWidth, int windowHeight)
         }
         return a.distance > b.distance;
     });
-    for (const Item& item : opaque) {
-        device_->Draw(*item.mesh, *item.renderer->settings.material, item.renderer->GetNode().LocalToWorld(),
-                      frame);
-    }
-    for (const Item& item : transparent) {
-        device_->Draw(*item.mesh, *item.renderer->settings.material, item.renderer->GetNode().LocalToWorld(),
-                      frame);
-    }
+    const auto draw = [&](const Item& item) {
+        device_->Draw(*item.mesh, *item.renderer->settings.material, item.model, frame,
+                      std::span<const IndexRange>(ranges_).subspan(item.firstRange, item.rangeCount));
+    };
+    std::for_each(opaque.begin(), opaque.end(), draw);
+    std::for_each(transparent.begin(), transparent.end(), draw);
     const Mat3 cameraRotation = glm::mat3_cast(cameraNode.Rotation());
     DrawBatches(frame, frame.cameraPosition, cameraRotation * kUp, cameraRotation * kRight,
                 camera.settings.cullingMask, true);
@@ -276,6 +288,41 @@ void RenderSystem::DrawDebugLines(const Camera& camera, int windowHeight) {
     // Over everything, as an X-ray: a contact inside a crater or a ray behind the planet still shows.
     device_->Clear(false, true, Color(0.0f));
     device_->Draw(*debugMesh_, *debugMaterial_, Mat4(1.0f), frame);
+}
+
+bool RenderSystem::CullClusters(const Mat4& clipFromWorld, const Mat4& model, const Mesh& mesh,
+                                const Material& material, Vec3 eyeWorld) {
+    // Everything is tested in model space, where the bounds and cones are.
+    const Frustum frustum = Frustum::FromClipMatrix(clipFromWorld * model);
+    if (!frustum.Intersects(mesh.BoundsCenter(), mesh.BoundsRadius())) {
+        ++stats_.meshesCulled;
+        return false;
+    }
+    const std::vector<MeshCluster>& clusters = mesh.Clusters();
+    if (clusters.empty()) {
+        return true;
+    }
+    // Facing is kept by any transform that keeps handedness; a mirrored one turns which faces the
+    // rasteriser culls, so facing is not used there.
+    const Vec3 eye = Vec3(glm::inverse(model) * Vec4(eyeWorld, 1.0f));
+    const bool facing = material.cull == CullMode::Back && glm::determinant(Mat3(model)) > 0.0f;
+    const size_t first = ranges_.size();
+    for (const MeshCluster& cluster : clusters) {
+        const bool visible =
+            cluster.indexCount > 0 && frustum.Intersects(cluster.boundsCenter, cluster.boundsRadius) &&
+            !(facing && FacesAwayFrom(cluster.normals, cluster.boundsCenter, cluster.boundsRadius, eye));
+        if (!visible) {
+            ++stats_.clustersCulled;
+            continue;
+        }
+        // Neighbouring clusters go out as one range.
+        if (ranges_.size() > first && ranges_.back().first + ranges_.back().count == cluster.indexFirst) {
+            ranges_.back().count += cluster.indexCount;
+        } else {
+            ranges_.push_back(IndexRange{cluster.indexFirst, cluster.indexCount});
+        }
+    }
+    return ranges_.size() > first;
 }
 
 Mesh& RenderSystem::BatchMesh(const Material* material) {

@@ -8,25 +8,32 @@
 #include "engine/core/EngineSystem.h"
 #include "engine/render/DebugLines.h"
 #include "engine/render/Material.h"
+#include "engine/render/gl/GlDevice.h"
 
 namespace wb {
 
-class GlDevice;
 class Mesh;
 class Camera;
 class RenderWorld;
-struct FrameUniforms;
 struct TimeState;
 
 struct RenderStats {
     int drawCalls = 0;
     int cameras = 0;
     int particles = 0;
+    /// Triangles sent to the rasteriser (back faces among them are still dropped there).
+    int64_t triangles = 0;
+    /// Mesh renderers and mesh clusters skipped: outside the view or facing away from the camera.
+    int meshesCulled = 0;
+    int clustersCulled = 0;
 };
 
 /// Draws every enabled camera of the world once per frame (lowest depth first): sky, opaque meshes, then
 /// transparent ones, then lines, trails and particle billboards batched per material. Particles and
 /// trails advance here too, with or without a window.
+///
+/// Meshes whose bounds lie outside a camera's view are skipped, and so are the clusters of a clustered
+/// mesh that are outside it or, with back faces culled, face away from the camera.
 ///
 /// Headless (no GL context) nothing is drawn; components remain plain data.
 class RenderSystem : public EngineSystem {
@@ -42,6 +49,8 @@ class RenderSystem : public EngineSystem {
     void WaitForGpu();
     /// Profiling: record and upload everything but skip the draw commands themselves.
     void SetSubmitDraws(bool submit);
+    /// With false every mesh is drawn whole (for comparing pictures with and without culling).
+    void SetCulling(bool cull) { culling_ = cull; }
 
     const RenderStats& Stats() const { return stats_; }
     bool HasGpu() const { return device_ != nullptr; }
@@ -72,12 +81,17 @@ class RenderSystem : public EngineSystem {
     void DrawBatches(const FrameUniforms& frame, Vec3 cameraPos, Vec3 cameraUp, Vec3 cameraRight,
                      uint32_t mask, bool transparentPass);
     Mesh& BatchMesh(const Material* material);
+    /// Appends the visible clusters of a mesh to ranges_; false when nothing of it is in view.
+    bool CullClusters(const Mat4& clipFromWorld, const Mat4& model, const Mesh& mesh,
+                      const Material& material, Vec3 eyeWorld);
 
     RenderWorld& world_;
     const TimeState& time_;
     std::unique_ptr<GlDevice> device_;
     RenderStats stats_;
     std::map<const Material*, std::unique_ptr<Mesh>> batches_;
+    std::vector<IndexRange> ranges_;  // the visible clusters of this camera's meshes
+    bool culling_ = true;
     bool screenshotRequested_ = false;
     Capture capture_;
     DebugLines debugLines_;

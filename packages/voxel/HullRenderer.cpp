@@ -69,8 +69,19 @@ void HullRenderer::Rebuild(const MarchingCubesHull& source, Region& region) {
     positions.reserve(vertexCount);
     normals.reserve(vertexCount);
     indices.reserve(indexCount);
+    std::vector<MeshCluster> clusters;
     for (int c : region.chunks) {
         const HullChunkMesh& chunk = source.Chunks()[static_cast<size_t>(c)];
+        // Each part of a chunk is a cluster, so the renderer skips those out of view or facing away.
+        for (const HullMeshPart& part : chunk.parts) {
+            clusters.push_back(MeshCluster{
+                .indexFirst = static_cast<int>(indices.size()) + part.indexFirst,
+                .indexCount = part.indexCount,
+                .boundsCenter = 0.5f * (part.boundsMin + part.boundsMax),
+                .boundsRadius = 0.5f * glm::length(part.boundsMax - part.boundsMin),
+                .normals = part.normals,
+            });
+        }
         const auto base = static_cast<uint32_t>(positions.size());
         positions.insert(positions.end(), chunk.positions.begin(), chunk.positions.end());
         normals.insert(normals.end(), chunk.normals.begin(), chunk.normals.end());
@@ -83,6 +94,7 @@ void HullRenderer::Rebuild(const MarchingCubesHull& source, Region& region) {
     region.mesh->SetVertices(std::move(positions));
     region.mesh->SetNormals(std::move(normals));
     region.mesh->SetIndices(std::move(indices));
+    region.mesh->SetClusters(std::move(clusters));
 }
 
 void HullRenderer::Sync() {

@@ -14,7 +14,9 @@ namespace wb {
 /// Draws a marching-cubes hull with the engine's renderer. Chunk meshes are merged into regions of
 /// regionChunks chunks (a planet is several dozen draws rather than hundreds); a region whose chunks were
 /// re-meshed is rebuilt just before the frame is drawn, after every flush, so a carve is on screen in
-/// the frame it happened. The hull's replaceable material, when set, must be a wb::Material.
+/// the frame it happened. Each part of a chunk (its surface, each skirt) is a cluster of its region's
+/// mesh, so the renderer leaves out the parts outside the view or facing away. The hull's replaceable
+/// material, when set, must be a wb::Material.
 class HullRenderer : public Cloneable<HullRenderer> {
   public:
     struct Settings {

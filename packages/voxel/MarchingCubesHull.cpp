@@ -101,65 +101,36 @@ const CaseSlots& Slots() {
     return slots;
 }
 
-}  // namespace
+// --- Vertices -----------------------------------------------------------------------------------
 
-void MeshChunk(const VoxelVolume& volume, int chunkIndex, HullMeshScratch& scratch, HullChunkMesh& out) {
-    const glm::ivec3 c = volume.ChunkCoord(chunkIndex);
-    out.chunk = c;
-    const glm::ivec3 base = c * N;
-
-    scratch.samples.resize(P * P * P);
-    scratch.rowMask.resize(M * M);
-    if (scratch.positions.size() != kEdgeSlots) {
-        // Worst cases: a vertex on every edge, twelve triangles in every cell.
-        scratch.positions.resize(kEdgeSlots);
-        scratch.normals.resize(kEdgeSlots);
-        scratch.indices.resize(static_cast<size_t>(N * N * N) * mc::kMaxTriangles * 3);
-    }
-    Vec3* positions = scratch.positions.data();
-    Vec3* normals = scratch.normals.data();
-    uint32_t* indices = scratch.indices.data();
-    uint32_t vertexCount = 0;
-    size_t indexCount = 0;
-    if (scratch.edgeVertex.size() != kEdgeSlots) {
-        scratch.edgeVertex.resize(kEdgeSlots);
-    }
-    uint32_t* edgeVertex = scratch.edgeVertex.data();
-    uint8_t* s = scratch.samples.data();
-    Gather(volume, c, s);
-
-    // One bit per sample along x: solid or not. Solid is 128 and up, so it is the byte's top bit.
-    static_assert(kVoxelSolidFrom == 128);
-    uint32_t* mask = scratch.rowMask.data();
-    for (int z = 0; z < M; ++z) {
-        for (int y = 0; y < M; ++y) {
-            const uint8_t* row = s + SampleIndex(0, y, z);
-            uint32_t m = 0;
-#if defined(__SSE2__)
-            static_assert(N == 16);
-            m = static_cast<uint32_t>(
-                _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row))));
-            m |= static_cast<uint32_t>(row[N] >> 7) << N;
-#else
-            for (int x = 0; x < M; ++x) {
-                m |= static_cast<uint32_t>(row[x] >> 7) << x;
-            }
-#endif
-            mask[z * M + y] = m;
+// Bit 2 * axis + side: the chunk face a vertex lies on (side 0 at sample 0, side 1 at sample N).
+uint8_t FacesOf(int sx, int sy, int sz, int axis) {
+    const int at[3] = {sx, sy, sz};
+    uint8_t faces = 0;
+    for (int a = 0; a < 3; ++a) {
+        if (a != axis && (at[a] == 0 || at[a] == N)) {
+            faces |= static_cast<uint8_t>(1u << (2 * a + (at[a] == N ? 1 : 0)));
         }
     }
+    return faces;
+}
 
-    const CaseSlots& slots = Slots();
-    constexpr uint32_t kCellBits = (1u << N) - 1;
-    constexpr int kStride[3] = {1, P, P * P};
+// Makes the vertex on the edge from sample (sx, sy, sz) to the sample `step` further along `axis`:
+// position interpolated between the two, normal blended from the gradients at both ends.
+struct VertexMaker {
+    const uint8_t* s;
+    glm::ivec3 base;
+    float cell;
+    float half;
+    Vec3* positions;
+    Vec3* normals;
+    uint8_t* faces;
+    uint32_t count = 0;
 
-    auto edgeSlot = [](int x, int y, int z, int axis) { return ((z * M + y) * M + x) * 3 + axis; };
-    // A vertex on every edge whose ends differ, before the cells: then the cells only look them up.
-    const float cell = volume.CellSize();
-    const float half = 0.5f * volume.Settings().sizeWorld;
-    auto makeVertex = [&](int sx, int sy, int sz, int axis) {
+    uint32_t Make(int sx, int sy, int sz, int axis, int step) {
+        constexpr int kStride[3] = {1, P, P * P};
         const int i0 = SampleIndex(sx, sy, sz);
-        const int i1 = i0 + kStride[axis];
+        const int i1 = i0 + kStride[axis] * step;
         const float v0 = s[i0];
         const float v1 = s[i1];
         const float t = (kVoxelIso - v0) / (v1 - v0);
@@ -167,7 +138,7 @@ void MeshChunk(const VoxelVolume& volume, int chunkIndex, HullMeshScratch& scrat
         float ix = static_cast<float>(base.x + sx);
         float iy = static_cast<float>(base.y + sy);
         float iz = static_cast<float>(base.z + sz);
-        (axis == 0 ? ix : axis == 1 ? iy : iz) += t;
+        (axis == 0 ? ix : axis == 1 ? iy : iz) += t * static_cast<float>(step);
         // Gradients at both ends by central differences, blended; outward is against them.
         const int g0x = s[i0 + 1] - s[i0 - 1];
         const int g0y = s[i0 + P] - s[i0 - P];
@@ -190,11 +161,44 @@ void MeshChunk(const VoxelVolume& volume, int chunkIndex, HullMeshScratch& scrat
             ny = axis == 1 ? toEmpty : 0.0f;
             nz = axis == 2 ? toEmpty : 0.0f;
         }
-        const uint32_t id = vertexCount++;
+        const uint32_t id = count++;
         positions[id] = Vec3((ix + 0.5f) * cell - half, (iy + 0.5f) * cell - half, (iz + 0.5f) * cell - half);
         normals[id] = Vec3(nx, ny, nz);
-        edgeVertex[edgeSlot(sx, sy, sz, axis)] = id;
-    };
+        faces[id] = FacesOf(sx, sy, sz, axis);
+        return id;
+    }
+};
+
+// --- Full detail --------------------------------------------------------------------------------
+
+// One bit per sample along x (0 .. N) of every row (y, z) in 0 .. N: solid or not. Solid is 128 and
+// up, so it is the byte's top bit.
+void SolidRows(const uint8_t* s, uint32_t* mask) {
+    static_assert(kVoxelSolidFrom == 128);
+    for (int z = 0; z < M; ++z) {
+        for (int y = 0; y < M; ++y) {
+            const uint8_t* row = s + SampleIndex(0, y, z);
+            uint32_t m = 0;
+#if defined(__SSE2__)
+            static_assert(N == 16);
+            m = static_cast<uint32_t>(
+                _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row))));
+            m |= static_cast<uint32_t>(row[N] >> 7) << N;
+#else
+            for (int x = 0; x < M; ++x) {
+                m |= static_cast<uint32_t>(row[x] >> 7) << x;
+            }
+#endif
+            mask[z * M + y] = m;
+        }
+    }
+}
+
+size_t MeshFine(const uint32_t* mask, uint32_t* edgeVertex, VertexMaker& vertices, uint32_t* indices) {
+    const CaseSlots& slots = Slots();
+    constexpr uint32_t kCellBits = (1u << N) - 1;
+    auto edgeSlot = [](int x, int y, int z, int axis) { return ((z * M + y) * M + x) * 3 + axis; };
+    // A vertex on every edge whose ends differ, before the cells: then the cells only look them up.
     constexpr uint32_t kSampleBits = (1u << M) - 1;
     for (int z = 0; z < M; ++z) {
         for (int y = 0; y < M; ++y) {
@@ -206,12 +210,14 @@ void MeshChunk(const VoxelVolume& volume, int chunkIndex, HullMeshScratch& scrat
             };
             for (int axis = 0; axis < 3; ++axis) {
                 for (uint32_t bits = cross[axis]; bits != 0; bits &= bits - 1) {
-                    makeVertex(std::countr_zero(bits), y, z, axis);
+                    const int x = std::countr_zero(bits);
+                    edgeVertex[edgeSlot(x, y, z, axis)] = vertices.Make(x, y, z, axis, 1);
                 }
             }
         }
     }
 
+    size_t indexCount = 0;
     for (int z = 0; z < N; ++z) {
         for (int y = 0; y < N; ++y) {
             const uint32_t m0 = mask[z * M + y];
@@ -239,9 +245,264 @@ void MeshChunk(const VoxelVolume& volume, int chunkIndex, HullMeshScratch& scrat
             }
         }
     }
-    out.positions.assign(positions, positions + vertexCount);
-    out.normals.assign(normals, normals + vertexCount);
+    return indexCount;
+}
+
+// --- Coarse levels ------------------------------------------------------------------------------
+
+// Marching cubes over every `step`-th sample: cells of step³ voxels. The same table and the same
+// vertex rule as full detail, so two chunks at one level meet without cracks.
+size_t MeshCoarse(const uint8_t* s, int step, uint32_t* edgeVertex, VertexMaker& vertices,
+                  uint32_t* indices) {
+    const int cells = N / step;
+    const int side = cells + 1;
+    auto at = [&](int i, int j, int k) {
+        return s[SampleIndex(i * step, j * step, k * step)] >= kVoxelSolidFrom;
+    };
+    auto edgeSlot = [&](int i, int j, int k, int axis) { return ((k * side + j) * side + i) * 3 + axis; };
+    for (int k = 0; k < side; ++k) {
+        for (int j = 0; j < side; ++j) {
+            for (int i = 0; i < side; ++i) {
+                const bool here = at(i, j, k);
+                const int next[3][3] = {{i + 1, j, k}, {i, j + 1, k}, {i, j, k + 1}};
+                for (int axis = 0; axis < 3; ++axis) {
+                    const int* n = next[axis];
+                    if (n[axis] < side && at(n[0], n[1], n[2]) != here) {
+                        edgeVertex[edgeSlot(i, j, k, axis)] =
+                            vertices.Make(i * step, j * step, k * step, axis, step);
+                    }
+                }
+            }
+        }
+    }
+    const auto& cases = mc::Cases();
+    const auto& edges = mc::Edges();
+    size_t indexCount = 0;
+    for (int k = 0; k < cells; ++k) {
+        for (int j = 0; j < cells; ++j) {
+            for (int i = 0; i < cells; ++i) {
+                unsigned config = 0;
+                for (unsigned corner = 0; corner < 8; ++corner) {
+                    config |= static_cast<unsigned>(
+                                  at(i + (corner & 1), j + ((corner >> 1) & 1), k + ((corner >> 2) & 1)))
+                              << corner;
+                }
+                const mc::Case& c = cases[config];
+                for (int e = 0; e < c.triangleCount * 3; ++e) {
+                    const mc::Edge edge = edges[c.edges[e]];
+                    indices[indexCount++] =
+                        edgeVertex[edgeSlot(i + (edge.origin & 1), j + ((edge.origin >> 1) & 1),
+                                            k + ((edge.origin >> 2) & 1), edge.axis)];
+                }
+            }
+        }
+    }
+    return indexCount;
+}
+
+// Largest difference between a sample next to the surface and the coarse level's trilinear estimate
+// there, stopping once it passes `limit`. Only samples at the ends of an edge the surface crosses
+// count: elsewhere a difference moves no surface. A feature thinner than the coarse cells (a tunnel, a
+// sharp crater wall) shows as a difference of about the full value range.
+int CoarseError(const uint8_t* s, const uint32_t* mask, int step, int limit) {
+    constexpr uint32_t kSampleBits = (1u << M) - 1;
+    const int shift = 3 * std::countr_zero(static_cast<unsigned>(step));
+    const int scaledLimit = limit << shift;
+    int worst = 0;
+    for (int z = 0; z < M; ++z) {
+        for (int y = 0; y < M; ++y) {
+            const uint32_t m = mask[z * M + y];
+            const uint32_t alongX = (m ^ (m >> 1)) & (kSampleBits >> 1);
+            uint32_t near = alongX | (alongX << 1);
+            if (y > 0)
+                near |= m ^ mask[z * M + y - 1];
+            if (y < N)
+                near |= m ^ mask[z * M + y + 1];
+            if (z > 0)
+                near |= m ^ mask[(z - 1) * M + y];
+            if (z < N)
+                near |= m ^ mask[(z + 1) * M + y];
+            near &= kSampleBits;
+            const int y0 = y & ~(step - 1);
+            const int z0 = z & ~(step - 1);
+            const int fy = y - y0;
+            const int fz = z - z0;
+            for (; near != 0; near &= near - 1) {
+                const int x = std::countr_zero(near);
+                const int x0 = x & ~(step - 1);
+                const int fx = x - x0;
+                if ((fx | fy | fz) == 0) {
+                    continue;  // a sample of the coarse level itself
+                }
+                // Trilinear weights in steps: w0 = step - f, w1 = f (zero weights read nothing).
+                int sum = 0;
+                for (int corner = 0; corner < 8; ++corner) {
+                    const int cx = corner & 1;
+                    const int cy = (corner >> 1) & 1;
+                    const int cz = (corner >> 2) & 1;
+                    const int w = (cx ? fx : step - fx) * (cy ? fy : step - fy) * (cz ? fz : step - fz);
+                    if (w != 0) {
+                        sum += w * s[SampleIndex(x0 + cx * step, y0 + cy * step, z0 + cz * step)];
+                    }
+                }
+                const int error = std::abs((static_cast<int>(s[SampleIndex(x, y, z)]) << shift) - sum);
+                if (error > scaledLimit) {
+                    return limit + 1;
+                }
+                worst = std::max(worst, error);
+            }
+        }
+    }
+    return (worst + (1 << shift) - 1) >> shift;
+}
+
+// --- Skirts -------------------------------------------------------------------------------------
+
+// Where a chunk meets a neighbour meshed at another level, the two surfaces cut their shared face
+// along slightly different lines and a sliver between them would let the sky through. Each side hangs
+// a skirt from its own line down into the solid, in the plane of the face and facing out of the
+// chunk, which closes the sliver from either side; elsewhere the skirt is buried in rock.
+// Appends the skirt of one face; returns the new index count.
+size_t AddSkirt(int face, float depth, VertexMaker& vertices, uint32_t* indices, size_t surfaceIndices,
+                size_t indexCount) {
+    const uint8_t bit = static_cast<uint8_t>(1u << face);
+    Vec3 out(0.0f);
+    out[face / 2] = (face & 1) != 0 ? 1.0f : -1.0f;
+    for (size_t t = 0; t < surfaceIndices; t += 3) {
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t a = indices[t + k];
+            const uint32_t b = indices[t + (k + 1) % 3];
+            if ((vertices.faces[a] & vertices.faces[b] & bit) == 0) {
+                continue;
+            }
+            const Vec3 pa = vertices.positions[a];
+            const Vec3 pb = vertices.positions[b];
+            // Down is against the surface normal, within the face; where the surface lies almost in
+            // the face, across the segment toward the solid.
+            const Vec3 across = SafeNormalize(glm::cross(out, pb - pa));
+            const Vec3 fallback =
+                glm::dot(across, vertices.normals[a] + vertices.normals[b]) > 0.0f ? -across : across;
+            const auto down = [&](uint32_t v) {
+                const Vec3 n = vertices.normals[v];
+                const Vec3 inPlane = n - glm::dot(n, out) * out;
+                const float length = glm::length(inPlane);
+                return length > 0.2f ? -inPlane / length : fallback;
+            };
+            const uint32_t a2 = vertices.count++;
+            const uint32_t b2 = vertices.count++;
+            vertices.positions[a2] = pa + down(a) * depth;
+            vertices.positions[b2] = pb + down(b) * depth;
+            vertices.normals[a2] = vertices.normals[a];
+            vertices.normals[b2] = vertices.normals[b];
+            vertices.faces[a2] = vertices.faces[b2] = 0;
+            // Wound to face out of the chunk.
+            const bool outward = glm::dot(glm::cross(pb - pa, vertices.positions[b2] - pa), out) > 0.0f;
+            const uint32_t quad[6] = {a, b, b2, a, b2, a2};
+            for (int i = 0; i < 6; i += 3) {
+                indices[indexCount++] = quad[i];
+                indices[indexCount++] = outward ? quad[i + 1] : quad[i + 2];
+                indices[indexCount++] = outward ? quad[i + 2] : quad[i + 1];
+            }
+        }
+    }
+    return indexCount;
+}
+
+HullMeshPart MakePart(const HullChunkMesh& mesh, size_t first, size_t end) {
+    HullMeshPart part{.indexFirst = static_cast<int>(first), .indexCount = static_cast<int>(end - first)};
+    const std::span<const uint32_t> indices(mesh.indices.data() + first, end - first);
+    part.boundsMin = part.boundsMax = mesh.positions[indices.front()];
+    for (uint32_t i : indices) {
+        part.boundsMin = glm::min(part.boundsMin, mesh.positions[i]);
+        part.boundsMax = glm::max(part.boundsMax, mesh.positions[i]);
+    }
+    part.normals = TriangleNormalCone(mesh.positions, indices);
+    return part;
+}
+
+void PrepareScratch(HullMeshScratch& scratch) {
+    scratch.samples.resize(P * P * P);
+    scratch.rowMask.resize(M * M);
+    // Worst cases: a vertex on every edge, twelve triangles in every cell; and a skirt along every
+    // face square.
+    constexpr size_t kSkirtSegments = 6 * N * N * 4;
+    if (scratch.positions.size() != kEdgeSlots + 2 * kSkirtSegments) {
+        scratch.positions.resize(kEdgeSlots + 2 * kSkirtSegments);
+        scratch.normals.resize(kEdgeSlots + 2 * kSkirtSegments);
+        scratch.vertexFaces.resize(kEdgeSlots + 2 * kSkirtSegments);
+        scratch.indices.resize(static_cast<size_t>(N * N * N) * mc::kMaxTriangles * 3 + 6 * kSkirtSegments);
+        scratch.edgeVertex.resize(kEdgeSlots);
+    }
+}
+
+}  // namespace
+
+int ChooseChunkLevel(const VoxelVolume& volume, int chunkIndex, const HullLodSettings& lod,
+                     HullMeshScratch& scratch) {
+    if (lod.maxLevel <= 0) {
+        return 0;
+    }
+    PrepareScratch(scratch);
+    Gather(volume, volume.ChunkCoord(chunkIndex), scratch.samples.data());
+    SolidRows(scratch.samples.data(), scratch.rowMask.data());
+    for (int level = std::min(lod.maxLevel, kMaxHullLevel); level > 0; --level) {
+        if (CoarseError(scratch.samples.data(), scratch.rowMask.data(), 1 << level, lod.toleranceValue) <=
+            lod.toleranceValue) {
+            return level;
+        }
+    }
+    return 0;
+}
+
+void MeshChunk(const VoxelVolume& volume, int chunkIndex, HullMeshScratch& scratch, HullChunkMesh& out,
+               ChunkMeshOptions options) {
+    const glm::ivec3 c = volume.ChunkCoord(chunkIndex);
+    out.chunk = c;
+    out.level = options.level;
+    PrepareScratch(scratch);
+    uint8_t* s = scratch.samples.data();
+    Gather(volume, c, s);
+    VertexMaker vertices{s,
+                         c * N,
+                         volume.CellSize(),
+                         0.5f * volume.Settings().sizeWorld,
+                         scratch.positions.data(),
+                         scratch.normals.data(),
+                         scratch.vertexFaces.data()};
+    uint32_t* indices = scratch.indices.data();
+    size_t indexCount = 0;
+    if (options.level <= 0) {
+        SolidRows(s, scratch.rowMask.data());
+        indexCount = MeshFine(scratch.rowMask.data(), scratch.edgeVertex.data(), vertices, indices);
+    } else {
+        const int step = 1 << std::min(options.level, kMaxHullLevel);
+        indexCount = MeshCoarse(s, step, scratch.edgeVertex.data(), vertices, indices);
+    }
+    // Where a chunk meets a neighbour meshed at another level, the two surfaces cut their shared face
+    // along slightly different lines, and the sliver between them would let the sky through. Each side
+    // hangs a skirt from its own line down into the solid, in the plane of the face and facing out of
+    // the chunk, which closes the sliver from either side; elsewhere the skirt is buried in rock.
+    // Every skirt is a part of its own: its triangles all face one way.
+    std::array<size_t, 7> partEnd{};
+    partEnd[0] = indexCount;
+    const float depth = kSkirtDepthCells * volume.CellSize();
+    for (int face = 0; face < 6; ++face) {
+        if ((options.skirtFaces >> face) & 1u) {
+            indexCount = AddSkirt(face, depth, vertices, indices, partEnd[0], indexCount);
+        }
+        partEnd[static_cast<size_t>(face) + 1] = indexCount;
+    }
+    out.positions.assign(vertices.positions, vertices.positions + vertices.count);
+    out.normals.assign(vertices.normals, vertices.normals + vertices.count);
     out.indices.assign(indices, indices + indexCount);
+    out.parts.clear();
+    size_t first = 0;
+    for (const size_t end : partEnd) {
+        if (end > first) {
+            out.parts.push_back(MakePart(out, first, end));
+        }
+        first = end;
+    }
 }
 
 int MarchingCubesHull::Update(const VoxelVolume& volume, int threads) {
@@ -252,6 +513,9 @@ int MarchingCubesHull::Update(const VoxelVolume& volume, int threads) {
             chunks_[i].chunk = volume.ChunkCoord(static_cast<int>(i));
         }
         meshedStamp_.assign(count, 0);
+        level_.assign(count, -1);
+        newLevel_.assign(count, -1);
+        queued_.assign(count, 0);
         clearSeen_ = 0;
     }
     if (volume.ClearStamp() > clearSeen_) {
@@ -272,31 +536,89 @@ int MarchingCubesHull::Update(const VoxelVolume& volume, int threads) {
     if (scratch_.size() < static_cast<size_t>(workers)) {
         scratch_.resize(static_cast<size_t>(workers));
     }
+
+    // The level of every changed chunk first: a neighbour's skirts depend on it.
     ParallelFor(dirty, workers, [&](int worker, int k) {
+        const int i = lastMeshed_[static_cast<size_t>(k)];
+        newLevel_[static_cast<size_t>(i)] =
+            volume.BlockMayHoldSurface(i)
+                ? ChooseChunkLevel(volume, i, lod_, scratch_[static_cast<size_t>(worker)])
+                : -1;
+    });
+    const int perAxis = volume.ChunksPerAxis();
+    auto neighbour = [&](int i, int face) {
+        glm::ivec3 c = volume.ChunkCoord(i);
+        c[face / 2] += (face & 1) != 0 ? 1 : -1;
+        const bool inside = glm::all(glm::greaterThanEqual(c, glm::ivec3(0))) &&
+                            glm::all(glm::lessThan(c, glm::ivec3(perAxis)));
+        return inside ? volume.ChunkIndex(c.x, c.y, c.z) : -1;
+    };
+    for (int i : lastMeshed_) {
+        queued_[static_cast<size_t>(i)] = 1;
+    }
+    for (int k = 0; k < dirty; ++k) {
+        const int i = lastMeshed_[static_cast<size_t>(k)];
+        if (newLevel_[static_cast<size_t>(i)] != level_[static_cast<size_t>(i)]) {
+            for (int face = 0; face < 6; ++face) {
+                const int n = neighbour(i, face);
+                if (n >= 0 && level_[static_cast<size_t>(n)] >= 0 && queued_[static_cast<size_t>(n)] == 0) {
+                    queued_[static_cast<size_t>(n)] = 1;
+                    lastMeshed_.push_back(n);
+                }
+            }
+        }
+        level_[static_cast<size_t>(i)] = newLevel_[static_cast<size_t>(i)];
+    }
+
+    const int meshed = static_cast<int>(lastMeshed_.size());
+    ParallelFor(meshed, workers, [&](int worker, int k) {
         const int i = lastMeshed_[static_cast<size_t>(k)];
         HullChunkMesh& mesh = chunks_[static_cast<size_t>(i)];
         const bool wasEmpty = mesh.Empty();
-        if (volume.BlockMayHoldSurface(i)) {
-            MeshChunk(volume, i, scratch_[static_cast<size_t>(worker)], mesh);
+        const int level = level_[static_cast<size_t>(i)];
+        if (level >= 0) {
+            ChunkMeshOptions options{.level = level};
+            for (int face = 0; face < 6; ++face) {
+                const int n = neighbour(i, face);
+                if (n >= 0 && level_[static_cast<size_t>(n)] >= 0 &&
+                    level_[static_cast<size_t>(n)] != level) {
+                    options.skirtFaces |= static_cast<uint8_t>(1u << face);
+                }
+            }
+            MeshChunk(volume, i, scratch_[static_cast<size_t>(worker)], mesh, options);
         } else {
             mesh.positions.clear();
             mesh.normals.clear();
             mesh.indices.clear();
+            mesh.parts.clear();
         }
         if (!(wasEmpty && mesh.Empty())) {
             ++mesh.version;
         }
         meshedStamp_[static_cast<size_t>(i)] = volume.MeshStamp(i);
+        queued_[static_cast<size_t>(i)] = 0;
     });
-    return dirty;
+    return meshed;
+}
+
+void MarchingCubesHull::SetLod(const HullLodSettings& lod) {
+    if (lod == lod_) {
+        return;
+    }
+    lod_ = lod;
+    // Everything is meshed again: levels and skirts all change.
+    std::fill(meshedStamp_.begin(), meshedStamp_.end(), clearSeen_);
+    std::fill(level_.begin(), level_.end(), -1);
 }
 
 void MarchingCubesHull::ClearMeshes() {
+    std::fill(level_.begin(), level_.end(), -1);
     for (HullChunkMesh& mesh : chunks_) {
         if (!mesh.Empty()) {
             mesh.positions.clear();
             mesh.normals.clear();
             mesh.indices.clear();
+            mesh.parts.clear();
             ++mesh.version;
         }
     }

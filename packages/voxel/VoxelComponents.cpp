@@ -69,6 +69,7 @@ void MarchingCubesHullComponent::Flush() {
     [[maybe_unused]] const ProfileScope scope{"Voxel.Remesh"};
     hull_.SetMaterial(settings.material);
     if (VoxelVolumeComponent* v = settings.volume.Get()) {
+        hull_.SetLod(settings.lod);
         hull_.Update(v->Volume(), settings.meshThreads);
     }
 }

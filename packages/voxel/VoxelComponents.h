@@ -76,6 +76,9 @@ class MarchingCubesHullComponent : public Cloneable<MarchingCubesHullComponent>,
         int meshThreads = 8;
         /// The hull's replaceable material (the hull takes it at every flush).
         MarchingCubesHull::Material material;
+        /// Smooth ground is meshed with cells of 2³ voxels where the eye cannot tell (level 2's cells
+        /// span the planet generator's whole climb from empty to solid, so they seldom fit).
+        HullLodSettings lod{.maxLevel = 1};
         bool operator==(const Settings&) const = default;
     };
     Settings settings;

@@ -34,4 +34,15 @@ inline int RunUnderXvfb(const std::string& commandLine) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+/// True in the child that a GL test file starts of its own binary under Xvfb (WB_GL_CHILD is set).
+inline bool InGlChild() {
+    return std::getenv("WB_GL_CHILD") != nullptr;
+}
+
+/// Runs this test binary again under Xvfb with WB_GL_CHILD set, on the tests `filter` names.
+inline int RunSelfUnderXvfb(const std::string& filter) {
+    return RunUnderXvfb("env WB_GL_CHILD=1 " + std::filesystem::read_symlink("/proc/self/exe").string() +
+                        " --gtest_filter='" + filter + "' --gtest_brief=1");
+}
+
 }  // namespace wb::test

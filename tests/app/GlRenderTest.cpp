@@ -26,10 +26,6 @@ namespace {
 
 // These tests need a GL context: the first one runs the rest of this file again in a child process
 // under Xvfb (Mesa's software GL), where WB_GL_CHILD is set.
-bool InGlChild() {
-    return std::getenv("WB_GL_CHILD") != nullptr;
-}
-
 TEST(GlUnderXvfb, RunsTheGpuTestsInAChild) {
     if (InGlChild()) {
         GTEST_SKIP() << "this is the child";
@@ -37,8 +33,7 @@ TEST(GlUnderXvfb, RunsTheGpuTestsInAChild) {
     if (!OnPath("xvfb-run")) {
         GTEST_SKIP() << "xvfb-run is not installed (scripts/setup installs it)";
     }
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    EXPECT_EQ(RunUnderXvfb("env WB_GL_CHILD=1 " + self + " --gtest_filter='GlGpu.*' --gtest_brief=1"), 0);
+    EXPECT_EQ(RunSelfUnderXvfb("GlGpu.*"), 0);
 }
 
 class GlGpu : public ::testing::Test {
@@ -253,6 +248,72 @@ TEST_F(GlGpu, ResourcesOutliveTheirContext) {
         engine_->world.CreateNode("Quad").AddComponent<MeshRenderer>(material).settings.mesh = quad;
         engine_->Frame();
         EXPECT_EQ(UltilsFuntion::ToTexture2D(*target)->GetPixel(8, 8), colour);
+    }
+}
+
+// Culling skips what cannot show and nothing else: a mesh beside the view, and the cluster of a mesh
+// that faces away; the picture is the same as with every mesh drawn whole, on GL and on GLES (which
+// draws the visible ranges one by one).
+TEST_F(GlGpu, CulledMeshesAndClustersLeaveThePictureAsItWas) {
+    for (const bool gles : {false, true}) {
+        Open(gles);
+        if (IsSkipped()) {
+            return;
+        }
+        auto target = std::make_shared<RenderTexture>(64, 64);
+        TargetCamera(target);  // at z = -10 looking at +z
+        // Three quads side by side; the middle one is wound to face +z, away from the camera.
+        auto strip = std::make_shared<Mesh>("Strip");
+        std::vector<Vec3> positions;
+        std::vector<uint32_t> indices;
+        std::vector<MeshCluster> clusters;
+        for (int q = 0; q < 3; ++q) {
+            const float x = -3.0f + 2.0f * static_cast<float>(q);
+            const auto base = static_cast<uint32_t>(positions.size());
+            positions.insert(positions.end(), {Vec3(x - 0.9f, -0.9f, 0), Vec3(x - 0.9f, 0.9f, 0),
+                                               Vec3(x + 0.9f, 0.9f, 0), Vec3(x + 0.9f, -0.9f, 0)});
+            if (q == 1) {
+                indices.insert(indices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+            } else {
+                indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+            }
+        }
+        strip->SetVertices(positions);
+        strip->SetIndices(indices);
+        for (int q = 0; q < 3; ++q) {
+            const std::span<const uint32_t> six(indices.data() + q * 6, 6);
+            clusters.push_back(MeshCluster{q * 6, 6, Vec3(-3.0f + 2.0f * static_cast<float>(q), 0, 0), 1.3f,
+                                           TriangleNormalCone(positions, six)});
+        }
+        strip->SetClusters(clusters);
+        auto green = std::make_shared<Material>(shaders::kUnlit);
+        green->SetColor("_Color", Color(0.0f, 1.0f, 0.0f, 1.0f));
+        engine_->world.CreateNode("Strip").AddComponent<MeshRenderer>(green).settings.mesh = strip;
+        Node& aside = engine_->world.CreateNode("Aside");
+        aside.SetPosition(Vec3(40.0f, 0.0f, 0.0f));
+        aside.AddComponent<MeshRenderer>(green).settings.mesh = strip;
+
+        engine_->Frame();
+        const RenderStats culled = renderer_->Stats();
+        const std::vector<uint8_t> withCulling = target->ReadBack(RectInt{0, 0, 64, 64});
+        renderer_->SetCulling(false);
+        engine_->Frame();
+        const RenderStats whole = renderer_->Stats();
+        const std::vector<uint8_t> without = target->ReadBack(RectInt{0, 0, 64, 64});
+
+        EXPECT_EQ(culled.meshesCulled, 1) << gles;
+        EXPECT_EQ(culled.clustersCulled, 1) << gles;
+        EXPECT_EQ(culled.triangles, 4) << gles;
+        EXPECT_EQ(culled.drawCalls, 1) << gles;  // the two outer quads in one command
+        EXPECT_EQ(whole.triangles, 12) << gles;
+        EXPECT_EQ(whole.meshesCulled + whole.clustersCulled, 0) << gles;
+        EXPECT_TRUE(withCulling == without) << gles;
+        int greenPixels = 0;
+        for (size_t i = 0; i < withCulling.size(); i += 4) {
+            greenPixels += withCulling[i] == 0 && withCulling[i + 1] == 255 ? 1 : 0;
+        }
+        EXPECT_GE(greenPixels, 150) << "the outer quads show";
+        EXPECT_EQ(withCulling[(32 * 64 + 32) * 4], 255) << "the quad facing away does not";
     }
 }
 

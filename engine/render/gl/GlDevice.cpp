@@ -480,8 +480,8 @@ void GlDevice::SetUniforms(Program& program, const Material& material, const Fra
     }
 }
 
-void GlDevice::Draw(const Mesh& mesh, const Material& material, const Mat4& model,
-                    const FrameUniforms& frame) {
+void GlDevice::Draw(const Mesh& mesh, const Material& material, const Mat4& model, const FrameUniforms& frame,
+                    std::span<const IndexRange> ranges) {
     if (mesh.IndexCount() == 0) {
         return;
     }
@@ -500,11 +500,36 @@ void GlDevice::Draw(const Mesh& mesh, const Material& material, const Mat4& mode
     Upload(mesh);
     glBindVertexArray(mesh.Gpu().names[0]);
     ++drawCalls_;
+    const GLenum mode = mesh.topology == MeshTopology::Lines ? GL_LINES : GL_TRIANGLES;
+    if (ranges.empty()) {
+        triangles_ += mode == GL_TRIANGLES ? mesh.IndexCount() / 3 : 0;
+        if (submit_) {
+            glDrawElements(mode, mesh.IndexCount(), GL_UNSIGNED_INT, nullptr);
+        }
+        return;
+    }
+    rangeCounts_.clear();
+    rangeOffsets_.clear();
+    for (const IndexRange& range : ranges) {
+        Expect(range.first >= 0 && range.count >= 0 && range.first + range.count <= mesh.IndexCount(),
+               "GlDevice::Draw: a range reaches past the mesh's indices");
+        triangles_ += mode == GL_TRIANGLES ? range.count / 3 : 0;
+        rangeCounts_.push_back(range.count);
+        rangeOffsets_.push_back(
+            reinterpret_cast<const void*>(static_cast<uintptr_t>(range.first) * sizeof(uint32_t)));
+    }
     if (!submit_) {
         return;
     }
-    glDrawElements(mesh.topology == MeshTopology::Lines ? GL_LINES : GL_TRIANGLES, mesh.IndexCount(),
-                   GL_UNSIGNED_INT, nullptr);
+    if (gles_) {
+        // OpenGL ES 3.0 has no multi-draw: one command per range, with the state already set.
+        for (size_t i = 0; i < rangeCounts_.size(); ++i) {
+            glDrawElements(mode, rangeCounts_[i], GL_UNSIGNED_INT, rangeOffsets_[i]);
+        }
+    } else {
+        glMultiDrawElements(mode, rangeCounts_.data(), GL_UNSIGNED_INT, rangeOffsets_.data(),
+                            static_cast<GLsizei>(rangeCounts_.size()));
+    }
 }
 
 void GlDevice::DrawSky(const Material& material, const FrameUniforms& frame) {

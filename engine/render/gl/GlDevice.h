@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,12 @@ namespace wb {
 class Material;
 class Mesh;
 class RenderTexture;
+
+/// A run of a mesh's indices to draw.
+struct IndexRange {
+    int first = 0;
+    int count = 0;
+};
 
 /// Per-camera values every shader sees.
 struct FrameUniforms {
@@ -49,8 +56,10 @@ class GlDevice {
     void BindTarget(const RenderTexture* target, int windowWidth, int windowHeight);
     void Clear(bool colour, bool depth, Color clearColour);
 
-    /// Draws a mesh with a material. Uploads whatever of the mesh and its textures changed first.
-    void Draw(const Mesh& mesh, const Material& material, const Mat4& model, const FrameUniforms& frame);
+    /// Draws a mesh with a material, whole or only `ranges` of its indices (one command either way).
+    /// Uploads whatever of the mesh and its textures changed first.
+    void Draw(const Mesh& mesh, const Material& material, const Mat4& model, const FrameUniforms& frame,
+              std::span<const IndexRange> ranges = {});
     /// The procedural sky behind everything.
     void DrawSky(const Material& material, const FrameUniforms& frame);
 
@@ -67,7 +76,12 @@ class GlDevice {
     bool IsGles() const { return gles_; }
 
     int DrawCalls() const { return drawCalls_; }
-    void ResetStats() { drawCalls_ = 0; }
+    /// Triangles sent to the rasteriser since ResetStats (before its own back-face culling).
+    int64_t Triangles() const { return triangles_; }
+    void ResetStats() {
+        drawCalls_ = 0;
+        triangles_ = 0;
+    }
 
   private:
     struct Program {
@@ -90,6 +104,9 @@ class GlDevice {
     std::unique_ptr<Texture2D> softDot_;
     uint32_t emptyVao_ = 0;
     int drawCalls_ = 0;
+    int64_t triangles_ = 0;
+    std::vector<int> rangeCounts_;  // scratch of multi-range draws
+    std::vector<const void*> rangeOffsets_;
     bool submit_ = true;
     bool gles_ = false;
     uint32_t serial_ = 0;

@@ -144,13 +144,15 @@ TEST_F(GoldenCarveRun, CratersBurnsAndStrokes) {
     }
 
     EXPECT_EQ(HexHash(ValueHash(volume.Volume())), HexHash(0x72a402a81c9e1781));
-    EXPECT_EQ(HexHash(HullHash(hull.Hull())), HexHash(0x1240b0a16f95ee85));
+    EXPECT_EQ(HexHash(HullHash(hull.Hull())), HexHash(0x3bafda85484faa98));
     GoldenHash strokes;
     strokes.Add(skin.Pixels());
     EXPECT_EQ(HexHash(strokes.Value()), HexHash(0x43628f5d7c01066e));
 
-    // The hull patched frame by frame is the hull meshed afresh from the final values.
+    // The hull patched frame by frame is the hull meshed afresh from the final values (at the same
+    // levels: the skirts that follow a neighbour's level too).
     MarchingCubesHull fresh;
+    fresh.SetLod(hull.settings.lod);
     fresh.Update(volume.Volume(), 4);
     EXPECT_EQ(HexHash(HullHash(hull.Hull())), HexHash(HullHash(fresh)));
 }

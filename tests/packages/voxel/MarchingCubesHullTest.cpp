@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <set>
 #include <tuple>
 #include <vector>
 
+#include "engine/core/Random.h"
 #include "packages/voxel/MarchingCubesHull.h"
 #include "packages/voxel/MarchingCubesTables.h"
 #include "packages/voxel/PlanetGenerator.h"
@@ -163,6 +165,178 @@ TEST(MarchingCubesHull, CarveAcrossChunkCornerStaysClosed) {
         EXPECT_EQ(r.crowded, 0u) << "depth " << c.depth;
         EXPECT_EQ(r.flipped, 0u) << "depth " << c.depth;
     }
+}
+
+// A carved planet's chunks hold crater walls and tunnels that face every way, and with coarse levels
+// skirts that face along the axes: a part the renderer would skip for facing away from an eye must
+// have no triangle facing it, from eyes all around.
+TEST(MarchingCubesHull, PartBoundsAndNormalConesHoldEveryTriangle) {
+    VoxelVolume volume({.sizeWorld = 20.0f, .depth = 7});
+    PlanetGenerator(PlanetGeneratorSettings{.reliefAmplitude = 0.12f}).Generate(volume, 2);
+    volume.ModifySphere(Vec3(0.0f, 0.0f, -8.0f), kIdentity, 2.5f, 6, 15, VoxelModifyMode::Set);
+    for (float x = -9.0f; x <= 9.0f; x += 0.5f) {  // a tunnel right through
+        volume.ModifySphere(Vec3(x, 2.0f, 1.0f), kIdentity, 0.8f, 7, 15, VoxelModifyMode::Set);
+    }
+    for (const int maxLevel : {0, kMaxHullLevel}) {
+        MarchingCubesHull hull;
+        hull.SetLod({.maxLevel = maxLevel});
+        hull.Update(volume, 2);
+        int skipped = 0;
+        int tested = 0;
+        for (const HullChunkMesh& mesh : hull.Chunks()) {
+            int next = 0;  // the parts cover the indices in order
+            for (const HullMeshPart& part : mesh.parts) {
+                ASSERT_EQ(part.indexFirst, next);
+                next += part.indexCount;
+                const Vec3 centre = 0.5f * (part.boundsMin + part.boundsMax);
+                const float radius = 0.5f * glm::length(part.boundsMax - part.boundsMin);
+                for (int e = 0; e < 16; ++e) {
+                    // Eyes on a ring around the planet at the game's distance and close in.
+                    const float angle = 0.3927f * static_cast<float>(e);
+                    const Vec3 eye =
+                        Vec3(std::sin(angle), 0.3f, std::cos(angle)) * (e % 2 == 0 ? 41.0f : 12.0f);
+                    ++tested;
+                    if (!FacesAwayFrom(part.normals, centre, radius, eye)) {
+                        continue;
+                    }
+                    ++skipped;
+                    for (int t = part.indexFirst; t < part.indexFirst + part.indexCount; t += 3) {
+                        const Vec3 a = mesh.positions[mesh.indices[t]];
+                        ASSERT_TRUE(glm::all(glm::lessThanEqual(part.boundsMin, a)) &&
+                                    glm::all(glm::lessThanEqual(a, part.boundsMax)));
+                        const Vec3 n = glm::cross(mesh.positions[mesh.indices[t + 1]] - a,
+                                                  mesh.positions[mesh.indices[t + 2]] - a);
+                        ASSERT_LT(glm::dot(n, eye - a), 0.0f) << "a skipped part shows a front face";
+                    }
+                }
+            }
+            ASSERT_EQ(next, static_cast<int>(mesh.indices.size()));
+        }
+        // About half of a sphere faces away from any eye; the carved chunks keep a share visible.
+        EXPECT_GT(skipped, tested / 3) << "levels up to " << maxLevel;
+    }
+}
+
+// Ray against triangle (Moller and Trumbore): distance along the unit direction, or a negative value.
+float RayTriangle(Vec3 origin, Vec3 direction, Vec3 a, Vec3 b, Vec3 c) {
+    const Vec3 ab = b - a;
+    const Vec3 ac = c - a;
+    const Vec3 p = glm::cross(direction, ac);
+    const float det = glm::dot(ab, p);
+    if (std::abs(det) < 1e-12f) {
+        return -1.0f;
+    }
+    const Vec3 s = origin - a;
+    const float u = glm::dot(s, p) / det;
+    const Vec3 q = glm::cross(s, ab);
+    const float v = glm::dot(direction, q) / det;
+    if (u < 0.0f || v < 0.0f || u + v > 1.0f) {
+        return -1.0f;
+    }
+    return glm::dot(ac, q) / det;
+}
+
+// Smooth ground goes coarse: far fewer triangles, close to the full-detail surface; a crater and a
+// tunnel keep full detail where they are, and the full-detail hull is what level 0 always gave.
+TEST(MarchingCubesHull, SmoothGroundIsCoarseAndCarvesKeepFullDetail) {
+    VoxelVolume volume({.sizeWorld = 20.0f, .depth = 7});
+    PlanetGenerator(PlanetGeneratorSettings{.reliefAmplitude = 0.12f}).Generate(volume, 4);
+    MarchingCubesHull full;
+    full.Update(volume, 4);
+    MarchingCubesHull coarse;
+    coarse.SetLod({.maxLevel = kMaxHullLevel});
+    coarse.Update(volume, 4);
+    EXPECT_LT(coarse.TriangleCount() * 3, full.TriangleCount());
+    float worst = 0.0f;
+    for (const HullChunkMesh& mesh : coarse.Chunks()) {
+        if (mesh.Empty()) {
+            continue;
+        }
+        EXPECT_GE(mesh.level, 1) << "a smooth chunk kept full detail";
+        // The surface's own vertices (skirts hang below it on purpose).
+        for (int i = 0; i < mesh.parts.front().indexCount; i += 97) {
+            worst = std::max(worst, full.DistanceTo(volume, mesh.positions[mesh.indices[i]]));
+        }
+    }
+    EXPECT_LT(worst, 0.2f * volume.CellSize());
+
+    const Vec3 crater(0.0f, 0.0f, -8.0f);
+    volume.ModifySphere(crater, kIdentity, 1.5f, 6, 15, VoxelModifyMode::Set);
+    const int meshed = coarse.Update(volume, 4);
+    const glm::ivec3 c = glm::ivec3(glm::floor(volume.VoxelIndexOf(crater) / static_cast<float>(N)));
+    EXPECT_EQ(coarse.Chunk(volume.ChunkIndex(c.x, c.y, c.z)).level, 0);
+    EXPECT_LT(meshed, 40) << "the crater's chunks and their neighbours, not the planet";
+    MarchingCubesHull reference;
+    reference.Update(volume, 4);
+    for (size_t i = 0; i < coarse.Chunks().size(); ++i) {
+        if (coarse.Chunks()[i].level == 0 && !coarse.Chunks()[i].Empty()) {
+            ASSERT_GE(coarse.Chunks()[i].positions.size(), reference.Chunks()[i].positions.size());
+            ASSERT_TRUE(std::equal(reference.Chunks()[i].indices.begin(), reference.Chunks()[i].indices.end(),
+                                   coarse.Chunks()[i].indices.begin()))
+                << "full detail differs from the hull without levels";
+        }
+    }
+}
+
+// Where levels meet, the skirts leave no gap: rays from outside aimed at the seams always meet a face
+// that looks back at them before anything else (through a gap they would meet the far side's inner
+// faces, or nothing).
+TEST(MarchingCubesHull, SeamsBetweenLevelsLetNoRayThrough) {
+    VoxelVolume volume({.sizeWorld = 20.0f, .depth = 7});
+    PlanetGenerator(PlanetGeneratorSettings{.reliefAmplitude = 0.12f}).Generate(volume, 2);
+    for (const Vec3 centre : {Vec3(0.0f, 0.0f, -8.0f), Vec3(5.7f, 5.7f, 0.0f), Vec3(0.0f, -8.0f, 0.5f)}) {
+        volume.ModifySphere(centre, kIdentity, 1.2f, 6, 15, VoxelModifyMode::Set);
+    }
+    MarchingCubesHull hull;
+    hull.SetLod({.maxLevel = 1});
+    hull.Update(volume, 2);
+    RandomGenerator random(3);
+    int rays = 0;
+    for (const HullChunkMesh& mesh : hull.Chunks()) {
+        for (size_t p = 1; p < mesh.parts.size(); ++p) {  // the skirts: their first corners are on a seam
+            const HullMeshPart& skirt = mesh.parts[p];
+            for (int t = skirt.indexFirst; t < skirt.indexFirst + skirt.indexCount; t += 6 * 3) {
+                const Vec3 seam = mesh.positions[mesh.indices[t]];
+                const Vec3 up = glm::normalize(seam);
+                for (int r = 0; r < 4; ++r) {
+                    const Vec3 target = seam + random.InsideUnitSphere() * (0.3f * volume.CellSize());
+                    Vec3 direction = random.OnUnitSphere();
+                    while (glm::dot(direction, up) < 0.3f) {  // from above, as far as 70 degrees aside
+                        direction = random.OnUnitSphere();
+                    }
+                    const Vec3 eye = target + direction * 30.0f;
+                    const Vec3 ray = -direction;
+                    // The nearest face among the chunks around the seam.
+                    float nearest = std::numeric_limits<float>::infinity();
+                    bool facesEye = false;
+                    const glm::ivec3 c =
+                        glm::ivec3(glm::floor(volume.VoxelIndexOf(seam) / static_cast<float>(N)));
+                    for (int n = 0; n < 27; ++n) {
+                        const glm::ivec3 k = c + glm::ivec3(n % 3, (n / 3) % 3, n / 9) - 1;
+                        if (glm::any(glm::lessThan(k, glm::ivec3(0))) ||
+                            glm::any(glm::greaterThanEqual(k, glm::ivec3(volume.ChunksPerAxis())))) {
+                            continue;
+                        }
+                        const HullChunkMesh& other = hull.Chunk(volume.ChunkIndex(k.x, k.y, k.z));
+                        for (size_t i = 0; i + 2 < other.indices.size(); i += 3) {
+                            const Vec3 a = other.positions[other.indices[i]];
+                            const Vec3 b = other.positions[other.indices[i + 1]];
+                            const Vec3 cc = other.positions[other.indices[i + 2]];
+                            const float d = RayTriangle(eye, ray, a, b, cc);
+                            if (d > 0.0f && d < nearest) {
+                                nearest = d;
+                                facesEye = glm::dot(glm::cross(b - a, cc - a), eye - a) > 0.0f;
+                            }
+                        }
+                    }
+                    ++rays;
+                    ASSERT_TRUE(std::isfinite(nearest) && facesEye)
+                        << "a ray slipped through a seam at " << seam.x << " " << seam.y << " " << seam.z;
+                }
+            }
+        }
+    }
+    EXPECT_GT(rays, 100) << "no seams between levels to test";
 }
 
 TEST(MarchingCubesHull, OnlyTouchedChunksAreRemeshed) {

@@ -41,7 +41,9 @@ TEST_F(VoxelComponents, TheFrameFlushMeshesWhatChanged) {
         changed += hull->Hull().Chunks()[i].version != versions[i];
     }
     EXPECT_GT(changed, 0);
-    EXPECT_LT(changed, 12) << "only the chunks around the crater";
+    // The chunks around the crater, and their neighbours where the crater changed a chunk's level
+    // (their skirts follow): 4 chunks a side, so well under the 64 of the volume.
+    EXPECT_LT(changed, 24) << "only the chunks around the crater";
 
     // The planet's reset: clear restrictions, clear hull meshes, reset data, generate.
     volume->ClearRestrictions();
