@@ -10,6 +10,7 @@
 #include "content/ui/SpriteHolderFill.h"
 #include "content/ui/UiKit.h"
 #include "content/weapons/ProjectileWeapons.h"
+#include "content/weapons/ShipWeapons.h"
 #include "engine/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -113,6 +114,7 @@ void RegisterGame(Engine& engine) {
     RegisterGameAudio(engine.resources);
     ui::RegisterGameScreens(engine.resources);
     RegisterProjectileWeapons(engine.resources);
+    RegisterShipWeapons(engine.resources);
     RegisterBaseExplosion(engine.resources);
     engine.world.RegisterScene(std::string(kLoadingSceneName), BuildLoadingScene);
     engine.world.RegisterScene("Home", [](World& world) { BuildHomeScene(world); });
