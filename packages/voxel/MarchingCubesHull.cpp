@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <numbers>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -362,61 +364,124 @@ int CoarseError(const uint8_t* s, const uint32_t* mask, int step, int limit) {
 // along slightly different lines and a sliver between them would let the sky through. Each side hangs
 // a skirt from its own line down into the solid, in the plane of the face and facing out of the
 // chunk, which closes the sliver from either side; elsewhere the skirt is buried in rock.
+// The surface's triangle edges that lie in a chunk face, in triangle order, with the faces they lie in:
+// the only edges a skirt hangs from.
+void BorderEdges(const VertexMaker& vertices, const uint32_t* indices, size_t surfaceIndices,
+                 std::vector<HullBorderEdge>& out) {
+    out.clear();
+    for (size_t t = 0; t < surfaceIndices; t += 3) {
+        for (size_t k = 0; k < 3; ++k) {
+            const uint32_t a = indices[t + k];
+            const uint32_t b = indices[t + (k + 1) % 3];
+            const uint8_t faces = vertices.faces[a] & vertices.faces[b];
+            if (faces != 0) {
+                out.push_back({a, b, faces});
+            }
+        }
+    }
+}
+
 // Appends the skirt of one face; returns the new index count.
-size_t AddSkirt(int face, float depth, VertexMaker& vertices, uint32_t* indices, size_t surfaceIndices,
-                size_t indexCount) {
+size_t AddSkirt(int face, float depth, VertexMaker& vertices, std::span<const HullBorderEdge> border,
+                uint32_t* indices, size_t indexCount) {
     const uint8_t bit = static_cast<uint8_t>(1u << face);
     Vec3 out(0.0f);
     out[face / 2] = (face & 1) != 0 ? 1.0f : -1.0f;
-    for (size_t t = 0; t < surfaceIndices; t += 3) {
-        for (int k = 0; k < 3; ++k) {
-            const uint32_t a = indices[t + k];
-            const uint32_t b = indices[t + (k + 1) % 3];
-            if ((vertices.faces[a] & vertices.faces[b] & bit) == 0) {
-                continue;
-            }
-            const Vec3 pa = vertices.positions[a];
-            const Vec3 pb = vertices.positions[b];
-            // Down is against the surface normal, within the face; where the surface lies almost in
-            // the face, across the segment toward the solid.
-            const Vec3 across = SafeNormalize(glm::cross(out, pb - pa));
-            const Vec3 fallback =
-                glm::dot(across, vertices.normals[a] + vertices.normals[b]) > 0.0f ? -across : across;
-            const auto down = [&](uint32_t v) {
-                const Vec3 n = vertices.normals[v];
-                const Vec3 inPlane = n - glm::dot(n, out) * out;
-                const float length = glm::length(inPlane);
-                return length > 0.2f ? -inPlane / length : fallback;
-            };
-            const uint32_t a2 = vertices.count++;
-            const uint32_t b2 = vertices.count++;
-            vertices.positions[a2] = pa + down(a) * depth;
-            vertices.positions[b2] = pb + down(b) * depth;
-            vertices.normals[a2] = vertices.normals[a];
-            vertices.normals[b2] = vertices.normals[b];
-            vertices.faces[a2] = vertices.faces[b2] = 0;
-            // Wound to face out of the chunk.
-            const bool outward = glm::dot(glm::cross(pb - pa, vertices.positions[b2] - pa), out) > 0.0f;
-            const uint32_t quad[6] = {a, b, b2, a, b2, a2};
-            for (int i = 0; i < 6; i += 3) {
-                indices[indexCount++] = quad[i];
-                indices[indexCount++] = outward ? quad[i + 1] : quad[i + 2];
-                indices[indexCount++] = outward ? quad[i + 2] : quad[i + 1];
-            }
+    for (const HullBorderEdge& edge : border) {
+        if ((edge.faces & bit) == 0) {
+            continue;
+        }
+        const uint32_t a = edge.a;
+        const uint32_t b = edge.b;
+        const Vec3 pa = vertices.positions[a];
+        const Vec3 pb = vertices.positions[b];
+        // Down is against the surface normal, within the face; where the surface lies almost in
+        // the face, across the segment toward the solid.
+        const Vec3 across = SafeNormalize(glm::cross(out, pb - pa));
+        const Vec3 fallback =
+            glm::dot(across, vertices.normals[a] + vertices.normals[b]) > 0.0f ? -across : across;
+        const auto down = [&](uint32_t v) {
+            const Vec3 n = vertices.normals[v];
+            const Vec3 inPlane = n - glm::dot(n, out) * out;
+            const float length = glm::length(inPlane);
+            return length > 0.2f ? -inPlane / length : fallback;
+        };
+        const uint32_t a2 = vertices.count++;
+        const uint32_t b2 = vertices.count++;
+        vertices.positions[a2] = pa + down(a) * depth;
+        vertices.positions[b2] = pb + down(b) * depth;
+        vertices.normals[a2] = vertices.normals[a];
+        vertices.normals[b2] = vertices.normals[b];
+        vertices.faces[a2] = vertices.faces[b2] = 0;
+        // Wound to face out of the chunk.
+        const bool outward = glm::dot(glm::cross(pb - pa, vertices.positions[b2] - pa), out) > 0.0f;
+        const uint32_t quad[6] = {a, b, b2, a, b2, a2};
+        for (int i = 0; i < 6; i += 3) {
+            indices[indexCount++] = quad[i];
+            indices[indexCount++] = outward ? quad[i + 1] : quad[i + 2];
+            indices[indexCount++] = outward ? quad[i + 2] : quad[i + 1];
         }
     }
     return indexCount;
 }
 
-HullMeshPart MakePart(const HullChunkMesh& mesh, size_t first, size_t end) {
+// TriangleNormalCone of the part's triangles, value for value, with each unit face normal worked out
+// once (it takes a square root and a division) rather than once for the mean and again for the spread.
+NormalCone PartNormalCone(std::span<const Vec3> positions, std::span<const uint32_t> indices,
+                          std::vector<Vec3>& unitNormals) {
+    constexpr float kAngleMargin = 1e-3f;  // TriangleNormalCone's
+    unitNormals.clear();
+    Vec3 sum(0.0f);
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        const Vec3 a = positions[indices[t]];
+        const Vec3 n = glm::cross(positions[indices[t + 1]] - a, positions[indices[t + 2]] - a);
+        const float length = glm::length(n);
+        if (length > 0.0f) {
+            unitNormals.push_back(n / length);
+            sum += unitNormals.back();
+        }
+    }
+    const float sumLength = glm::length(sum);
+    if (unitNormals.empty() || sumLength <= 1e-6f) {
+        return {};
+    }
+    NormalCone cone;
+    cone.axis = sum / sumLength;
+    float minCos = 1.0f;
+    for (const Vec3& n : unitNormals) {
+        minCos = std::min(minCos, glm::dot(n, cone.axis));
+    }
+    const float halfAngle = std::acos(std::clamp(minCos, -1.0f, 1.0f)) + kAngleMargin;
+    if (halfAngle < 0.5f * std::numbers::pi_v<float>) {
+        cone.sinHalfAngle = std::sin(halfAngle);
+    }
+    return cone;
+}
+
+// The part of indices [first, end) of the mesh. `vertexCount` > 0 says that the part's triangles use
+// exactly the mesh's first vertexCount vertices (the surface: marching cubes uses every edge vertex it
+// makes), whose bounds are then taken straight from them.
+HullMeshPart MakePart(const HullChunkMesh& mesh, size_t first, size_t end, size_t vertexCount,
+                      std::vector<Vec3>& unitNormals) {
     HullMeshPart part{.indexFirst = static_cast<int>(first), .indexCount = static_cast<int>(end - first)};
     const std::span<const uint32_t> indices(mesh.indices.data() + first, end - first);
-    part.boundsMin = part.boundsMax = mesh.positions[indices.front()];
-    for (uint32_t i : indices) {
-        part.boundsMin = glm::min(part.boundsMin, mesh.positions[i]);
-        part.boundsMax = glm::max(part.boundsMax, mesh.positions[i]);
+    if (vertexCount > 0) {
+        Vec3 lo = mesh.positions[0];
+        Vec3 hi = lo;
+        for (size_t v = 1; v < vertexCount; ++v) {
+            lo = glm::min(lo, mesh.positions[v]);
+            hi = glm::max(hi, mesh.positions[v]);
+        }
+        part.boundsMin = lo;
+        part.boundsMax = hi;
+    } else {
+        part.boundsMin = part.boundsMax = mesh.positions[indices.front()];
+        for (uint32_t i : indices) {
+            part.boundsMin = glm::min(part.boundsMin, mesh.positions[i]);
+            part.boundsMax = glm::max(part.boundsMax, mesh.positions[i]);
+        }
     }
-    part.normals = TriangleNormalCone(mesh.positions, indices);
+    part.normals = PartNormalCone(mesh.positions, indices, unitNormals);
     return part;
 }
 
@@ -435,6 +500,114 @@ void PrepareScratch(HullMeshScratch& scratch) {
     }
 }
 
+// The coarsest level up to lod.maxLevel within the tolerance, from a chunk's gathered samples and rows.
+int LevelFromSamples(const uint8_t* s, const uint32_t* rows, const HullLodSettings& lod) {
+    for (int level = std::min(lod.maxLevel, kMaxHullLevel); level > 0; --level) {
+        if (CoarseError(s, rows, 1 << level, lod.toleranceValue) <= lod.toleranceValue) {
+            return level;
+        }
+    }
+    return 0;
+}
+
+// Meshes the surface of chunk c at `level` from its gathered samples (and, at level 0, their rows, all
+// in `scratch`) into `out`, without skirts.
+void MeshSurface(const VoxelVolume& volume, glm::ivec3 c, int level, HullMeshScratch& scratch,
+                 HullChunkMesh& out) {
+    out.chunk = c;
+    out.level = level;
+    VertexMaker vertices{scratch.samples.data(),    c * N,
+                         volume.CellSize(),         0.5f * volume.Settings().sizeWorld,
+                         scratch.positions.data(),  scratch.normals.data(),
+                         scratch.vertexFaces.data()};
+    uint32_t* indices = scratch.indices.data();
+    size_t indexCount = 0;
+    if (level <= 0) {
+        indexCount = MeshFine(scratch.rowMask.data(), scratch.edgeVertex.data(), vertices, indices);
+    } else {
+        const int step = 1 << std::min(level, kMaxHullLevel);
+        indexCount = MeshCoarse(scratch.samples.data(), step, scratch.edgeVertex.data(), vertices, indices);
+    }
+    out.positions.assign(vertices.positions, vertices.positions + vertices.count);
+    out.normals.assign(vertices.normals, vertices.normals + vertices.count);
+    out.indices.assign(indices, indices + indexCount);
+    out.vertexFaces.assign(vertices.faces, vertices.faces + vertices.count);
+    out.surfaceVertexCount = static_cast<int>(vertices.count);
+    out.skirtFaces = 0;
+    out.parts.clear();
+    if (indexCount > 0) {
+        out.parts.push_back(MakePart(out, 0, indexCount, vertices.count, scratch.unitNormals));
+    }
+}
+
+// Where a chunk meets a neighbour meshed at another level, the two surfaces cut their shared face along
+// slightly different lines, and the sliver between them would let the sky through. Each side hangs a
+// skirt from its own line down into the solid, in the plane of the face and facing out of the chunk,
+// which closes the sliver from either side; elsewhere the skirt is buried in rock. Every skirt is a
+// part of its own: its triangles all face one way. This replaces a meshed chunk's skirts by those of
+// `skirtFaces`, keeping its surface (which the skirts hang from) as it is.
+void SetSkirts(const VoxelVolume& volume, HullMeshScratch& scratch, HullChunkMesh& out, uint8_t skirtFaces) {
+    if (skirtFaces == out.skirtFaces) {
+        return;
+    }
+    const auto surfaceVertices = static_cast<size_t>(out.surfaceVertexCount);
+    const size_t surfaceIndices = out.parts.empty() ? 0 : static_cast<size_t>(out.parts[0].indexCount);
+    out.positions.resize(surfaceVertices);
+    out.normals.resize(surfaceVertices);
+    out.indices.resize(surfaceIndices);
+    out.parts.resize(std::min<size_t>(out.parts.size(), 1));
+    out.skirtFaces = skirtFaces;
+    if (skirtFaces == 0 || surfaceIndices == 0) {
+        return;
+    }
+    PrepareScratch(scratch);
+    std::copy(out.positions.begin(), out.positions.end(), scratch.positions.begin());
+    std::copy(out.normals.begin(), out.normals.end(), scratch.normals.begin());
+    std::copy(out.vertexFaces.begin(), out.vertexFaces.end(), scratch.vertexFaces.begin());
+    std::copy(out.indices.begin(), out.indices.end(), scratch.indices.begin());
+    VertexMaker vertices{nullptr,
+                         glm::ivec3(0),
+                         0.0f,
+                         0.0f,
+                         scratch.positions.data(),
+                         scratch.normals.data(),
+                         scratch.vertexFaces.data()};
+    vertices.count = static_cast<uint32_t>(surfaceVertices);
+    uint32_t* indices = scratch.indices.data();
+    BorderEdges(vertices, indices, surfaceIndices, scratch.borderEdges);
+    const float depth = kSkirtDepthCells * volume.CellSize();
+    size_t indexCount = surfaceIndices;
+    std::array<size_t, 6> skirtEnd{};
+    for (int face = 0; face < 6; ++face) {
+        if ((skirtFaces >> face) & 1u) {
+            indexCount = AddSkirt(face, depth, vertices, scratch.borderEdges, indices, indexCount);
+        }
+        skirtEnd[static_cast<size_t>(face)] = indexCount;
+    }
+    out.positions.insert(out.positions.end(), vertices.positions + surfaceVertices,
+                         vertices.positions + vertices.count);
+    out.normals.insert(out.normals.end(), vertices.normals + surfaceVertices,
+                       vertices.normals + vertices.count);
+    out.indices.insert(out.indices.end(), indices + surfaceIndices, indices + indexCount);
+    size_t first = surfaceIndices;
+    for (const size_t end : skirtEnd) {
+        if (end > first) {
+            out.parts.push_back(MakePart(out, first, end, 0, scratch.unitNormals));
+        }
+        first = end;
+    }
+}
+
+void ClearMesh(HullChunkMesh& mesh) {
+    mesh.positions.clear();
+    mesh.normals.clear();
+    mesh.indices.clear();
+    mesh.parts.clear();
+    mesh.vertexFaces.clear();
+    mesh.surfaceVertexCount = 0;
+    mesh.skirtFaces = 0;
+}
+
 }  // namespace
 
 int ChooseChunkLevel(const VoxelVolume& volume, int chunkIndex, const HullLodSettings& lod,
@@ -445,64 +618,19 @@ int ChooseChunkLevel(const VoxelVolume& volume, int chunkIndex, const HullLodSet
     PrepareScratch(scratch);
     Gather(volume, volume.ChunkCoord(chunkIndex), scratch.samples.data());
     SolidRows(scratch.samples.data(), scratch.rowMask.data());
-    for (int level = std::min(lod.maxLevel, kMaxHullLevel); level > 0; --level) {
-        if (CoarseError(scratch.samples.data(), scratch.rowMask.data(), 1 << level, lod.toleranceValue) <=
-            lod.toleranceValue) {
-            return level;
-        }
-    }
-    return 0;
+    return LevelFromSamples(scratch.samples.data(), scratch.rowMask.data(), lod);
 }
 
 void MeshChunk(const VoxelVolume& volume, int chunkIndex, HullMeshScratch& scratch, HullChunkMesh& out,
                ChunkMeshOptions options) {
     const glm::ivec3 c = volume.ChunkCoord(chunkIndex);
-    out.chunk = c;
-    out.level = options.level;
     PrepareScratch(scratch);
-    uint8_t* s = scratch.samples.data();
-    Gather(volume, c, s);
-    VertexMaker vertices{s,
-                         c * N,
-                         volume.CellSize(),
-                         0.5f * volume.Settings().sizeWorld,
-                         scratch.positions.data(),
-                         scratch.normals.data(),
-                         scratch.vertexFaces.data()};
-    uint32_t* indices = scratch.indices.data();
-    size_t indexCount = 0;
+    Gather(volume, c, scratch.samples.data());
     if (options.level <= 0) {
-        SolidRows(s, scratch.rowMask.data());
-        indexCount = MeshFine(scratch.rowMask.data(), scratch.edgeVertex.data(), vertices, indices);
-    } else {
-        const int step = 1 << std::min(options.level, kMaxHullLevel);
-        indexCount = MeshCoarse(s, step, scratch.edgeVertex.data(), vertices, indices);
+        SolidRows(scratch.samples.data(), scratch.rowMask.data());
     }
-    // Where a chunk meets a neighbour meshed at another level, the two surfaces cut their shared face
-    // along slightly different lines, and the sliver between them would let the sky through. Each side
-    // hangs a skirt from its own line down into the solid, in the plane of the face and facing out of
-    // the chunk, which closes the sliver from either side; elsewhere the skirt is buried in rock.
-    // Every skirt is a part of its own: its triangles all face one way.
-    std::array<size_t, 7> partEnd{};
-    partEnd[0] = indexCount;
-    const float depth = kSkirtDepthCells * volume.CellSize();
-    for (int face = 0; face < 6; ++face) {
-        if ((options.skirtFaces >> face) & 1u) {
-            indexCount = AddSkirt(face, depth, vertices, indices, partEnd[0], indexCount);
-        }
-        partEnd[static_cast<size_t>(face) + 1] = indexCount;
-    }
-    out.positions.assign(vertices.positions, vertices.positions + vertices.count);
-    out.normals.assign(vertices.normals, vertices.normals + vertices.count);
-    out.indices.assign(indices, indices + indexCount);
-    out.parts.clear();
-    size_t first = 0;
-    for (const size_t end : partEnd) {
-        if (end > first) {
-            out.parts.push_back(MakePart(out, first, end));
-        }
-        first = end;
-    }
+    MeshSurface(volume, c, options.level, scratch, out);
+    SetSkirts(volume, scratch, out, options.skirtFaces);
 }
 
 int MarchingCubesHull::Update(const VoxelVolume& volume, int threads) {
@@ -514,8 +642,8 @@ int MarchingCubesHull::Update(const VoxelVolume& volume, int threads) {
         }
         meshedStamp_.assign(count, 0);
         level_.assign(count, -1);
-        newLevel_.assign(count, -1);
         queued_.assign(count, 0);
+        wasEmpty_.assign(count, 0);
         clearSeen_ = 0;
     }
     if (volume.ClearStamp() > clearSeen_) {
@@ -537,13 +665,26 @@ int MarchingCubesHull::Update(const VoxelVolume& volume, int threads) {
         scratch_.resize(static_cast<size_t>(workers));
     }
 
-    // The level of every changed chunk first: a neighbour's skirts depend on it.
+    // Every changed chunk's level and surface, from one gather of its samples. Skirts wait until the
+    // levels of all its neighbours are known.
     ParallelFor(dirty, workers, [&](int worker, int k) {
         const int i = lastMeshed_[static_cast<size_t>(k)];
-        newLevel_[static_cast<size_t>(i)] =
-            volume.BlockMayHoldSurface(i)
-                ? ChooseChunkLevel(volume, i, lod_, scratch_[static_cast<size_t>(worker)])
-                : -1;
+        HullChunkMesh& mesh = chunks_[static_cast<size_t>(i)];
+        wasEmpty_[static_cast<size_t>(i)] = mesh.Empty() ? 1 : 0;
+        if (!volume.BlockMayHoldSurface(i)) {
+            ClearMesh(mesh);
+            queued_[static_cast<size_t>(i)] = 2;  // its level falls to -1
+            return;
+        }
+        HullMeshScratch& scratch = scratch_[static_cast<size_t>(worker)];
+        PrepareScratch(scratch);
+        const glm::ivec3 c = volume.ChunkCoord(i);
+        Gather(volume, c, scratch.samples.data());
+        SolidRows(scratch.samples.data(), scratch.rowMask.data());
+        const int level =
+            lod_.maxLevel > 0 ? LevelFromSamples(scratch.samples.data(), scratch.rowMask.data(), lod_) : 0;
+        MeshSurface(volume, c, level, scratch, mesh);
+        queued_[static_cast<size_t>(i)] = 1;
     });
     const int perAxis = volume.ChunksPerAxis();
     auto neighbour = [&](int i, int face) {
@@ -553,52 +694,73 @@ int MarchingCubesHull::Update(const VoxelVolume& volume, int threads) {
                             glm::all(glm::lessThan(c, glm::ivec3(perAxis)));
         return inside ? volume.ChunkIndex(c.x, c.y, c.z) : -1;
     };
-    for (int i : lastMeshed_) {
-        queued_[static_cast<size_t>(i)] = 1;
-    }
+    // A chunk hangs a skirt on every face it shares with a chunk meshed at another level.
+    auto skirtsOf = [&](int i) {
+        const int level = level_[static_cast<size_t>(i)];
+        uint8_t faces = 0;
+        for (int face = 0; face < 6; ++face) {
+            const int n = neighbour(i, face);
+            if (n >= 0 && level_[static_cast<size_t>(n)] >= 0 && level_[static_cast<size_t>(n)] != level) {
+                faces |= static_cast<uint8_t>(1u << face);
+            }
+        }
+        return faces;
+    };
+    // The new levels; a neighbour whose level changed may change an unchanged chunk's skirts.
+    std::vector<int>& reskirt = reskirt_;
+    reskirt.clear();
     for (int k = 0; k < dirty; ++k) {
         const int i = lastMeshed_[static_cast<size_t>(k)];
-        if (newLevel_[static_cast<size_t>(i)] != level_[static_cast<size_t>(i)]) {
+        const int level = queued_[static_cast<size_t>(i)] == 2 ? -1 : chunks_[static_cast<size_t>(i)].level;
+        if (level != level_[static_cast<size_t>(i)]) {
             for (int face = 0; face < 6; ++face) {
                 const int n = neighbour(i, face);
                 if (n >= 0 && level_[static_cast<size_t>(n)] >= 0 && queued_[static_cast<size_t>(n)] == 0) {
-                    queued_[static_cast<size_t>(n)] = 1;
-                    lastMeshed_.push_back(n);
+                    queued_[static_cast<size_t>(n)] = 3;
+                    reskirt.push_back(n);
                 }
             }
         }
-        level_[static_cast<size_t>(i)] = newLevel_[static_cast<size_t>(i)];
+        level_[static_cast<size_t>(i)] = level;
     }
-
-    const int meshed = static_cast<int>(lastMeshed_.size());
-    ParallelFor(meshed, workers, [&](int worker, int k) {
+    // The changed chunks with a surface, then the unchanged ones whose skirts must follow a neighbour.
+    std::vector<int>& skirted = skirted_;
+    skirted.clear();
+    for (int k = 0; k < dirty; ++k) {
+        const int i = lastMeshed_[static_cast<size_t>(k)];
+        if (level_[static_cast<size_t>(i)] >= 0) {
+            skirted.push_back(i);
+        }
+    }
+    for (const int n : reskirt) {
+        if (skirtsOf(n) != chunks_[static_cast<size_t>(n)].skirtFaces) {
+            skirted.push_back(n);
+            lastMeshed_.push_back(n);
+        }
+        queued_[static_cast<size_t>(n)] = 0;
+    }
+    const int skirting = static_cast<int>(skirted.size());
+    ParallelFor(skirting, skirting < 32 ? 1 : workers, [&](int worker, int k) {
+        const int i = skirted[static_cast<size_t>(k)];
+        SetSkirts(volume, scratch_[static_cast<size_t>(worker)], chunks_[static_cast<size_t>(i)],
+                  skirtsOf(i));
+    });
+    for (int k = 0; k < dirty; ++k) {
         const int i = lastMeshed_[static_cast<size_t>(k)];
         HullChunkMesh& mesh = chunks_[static_cast<size_t>(i)];
-        const bool wasEmpty = mesh.Empty();
-        const int level = level_[static_cast<size_t>(i)];
-        if (level >= 0) {
-            ChunkMeshOptions options{.level = level};
-            for (int face = 0; face < 6; ++face) {
-                const int n = neighbour(i, face);
-                if (n >= 0 && level_[static_cast<size_t>(n)] >= 0 &&
-                    level_[static_cast<size_t>(n)] != level) {
-                    options.skirtFaces |= static_cast<uint8_t>(1u << face);
-                }
-            }
-            MeshChunk(volume, i, scratch_[static_cast<size_t>(worker)], mesh, options);
-        } else {
-            mesh.positions.clear();
-            mesh.normals.clear();
-            mesh.indices.clear();
-            mesh.parts.clear();
-        }
-        if (!(wasEmpty && mesh.Empty())) {
+        if (!(wasEmpty_[static_cast<size_t>(i)] != 0 && mesh.Empty())) {
             ++mesh.version;
         }
         meshedStamp_[static_cast<size_t>(i)] = volume.MeshStamp(i);
         queued_[static_cast<size_t>(i)] = 0;
-    });
-    return meshed;
+    }
+    for (size_t k = static_cast<size_t>(dirty); k < lastMeshed_.size(); ++k) {
+        HullChunkMesh& mesh = chunks_[static_cast<size_t>(lastMeshed_[k])];
+        if (!mesh.Empty()) {
+            ++mesh.version;
+        }
+    }
+    return static_cast<int>(lastMeshed_.size());
 }
 
 void MarchingCubesHull::SetLod(const HullLodSettings& lod) {
@@ -615,12 +777,9 @@ void MarchingCubesHull::ClearMeshes() {
     std::fill(level_.begin(), level_.end(), -1);
     for (HullChunkMesh& mesh : chunks_) {
         if (!mesh.Empty()) {
-            mesh.positions.clear();
-            mesh.normals.clear();
-            mesh.indices.clear();
-            mesh.parts.clear();
             ++mesh.version;
         }
+        ClearMesh(mesh);
     }
 }
 

@@ -31,6 +31,12 @@ struct HullChunkMesh {
     std::vector<HullMeshPart> parts;
     /// Detail it was meshed at: cells of 2^level voxels (0 is full detail).
     int level = 0;
+    /// The surface's vertices come first, the skirts' after them; and the chunk faces (bit 2 * axis,
+    /// plus 1 for the far side) each surface vertex lies on, which the skirts hang from.
+    int surfaceVertexCount = 0;
+    std::vector<uint8_t> vertexFaces;
+    /// The faces that carry a skirt (see ChunkMeshOptions).
+    uint8_t skirtFaces = 0;
     /// Grows whenever this mesh is replaced or emptied, so a renderer re-uploads only changed chunks.
     uint64_t version = 0;
     bool Empty() const { return indices.empty(); }
@@ -54,6 +60,13 @@ struct HullLodSettings {
     bool operator==(const HullLodSettings&) const = default;
 };
 
+/// A surface edge in a chunk face (bit 2 * axis + far side), between vertices a and b.
+struct HullBorderEdge {
+    uint32_t a = 0;
+    uint32_t b = 0;
+    uint8_t faces = 0;
+};
+
 /// Reusable buffers of one meshing thread.
 struct HullMeshScratch {
     std::vector<uint8_t> samples;  // the chunk and the samples around it
@@ -63,6 +76,8 @@ struct HullMeshScratch {
     std::vector<Vec3> normals;
     std::vector<uint8_t> vertexFaces;  // the chunk faces each vertex lies on
     std::vector<uint32_t> indices;
+    std::vector<Vec3> unitNormals;  // of a part's triangles, for its normal cone
+    std::vector<HullBorderEdge> borderEdges;
 };
 
 struct ChunkMeshOptions {
@@ -93,8 +108,9 @@ class MarchingCubesHull {
     MarchingCubesHull() = default;
 
     /// Re-meshes the chunks of `volume` changed since the previous update (everything on the first), on
-    /// up to `threads` threads inside the call when many are dirty, and the neighbours of chunks whose
-    /// level changed (for their skirts). Returns the number of chunks meshed.
+    /// up to `threads` threads inside the call when many are dirty; a neighbour of a chunk whose level
+    /// changed keeps its surface and has only its skirts set again, where they change. Returns the
+    /// number of chunks meshed or re-skirted (LastMeshed).
     int Update(const VoxelVolume& volume, int threads = 1);
     /// Levels of detail for the meshes; a change re-meshes everything at the next update.
     void SetLod(const HullLodSettings& lod);
@@ -121,9 +137,13 @@ class MarchingCubesHull {
     std::vector<uint64_t> meshedStamp_;
     std::vector<int> lastMeshed_;
     std::vector<HullMeshScratch> scratch_;
-    std::vector<int> level_;     // per chunk: the level meshed, -1 when it holds no surface
-    std::vector<int> newLevel_;  // scratch of Update
+    std::vector<int> level_;  // per chunk: the level meshed, -1 when it holds no surface
+    // Scratch of Update: per chunk, how it takes part, and whether its mesh was empty before; the
+    // neighbours whose skirts may change, and the chunks whose skirts are set again.
     std::vector<uint8_t> queued_;
+    std::vector<uint8_t> wasEmpty_;
+    std::vector<int> reskirt_;
+    std::vector<int> skirted_;
     HullLodSettings lod_;
     uint64_t clearSeen_ = 0;
     Material material_;

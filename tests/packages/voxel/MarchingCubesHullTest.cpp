@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <span>
 #include <tuple>
 #include <vector>
 
@@ -188,6 +189,20 @@ TEST(MarchingCubesHull, PartBoundsAndNormalConesHoldEveryTriangle) {
             for (const HullMeshPart& part : mesh.parts) {
                 ASSERT_EQ(part.indexFirst, next);
                 next += part.indexCount;
+                // Exactly the bounds of the part's corners and the engine's cone of its triangles.
+                const std::span<const uint32_t> indices(mesh.indices.data() + part.indexFirst,
+                                                        static_cast<size_t>(part.indexCount));
+                Vec3 lo(std::numeric_limits<float>::max());
+                Vec3 hi(std::numeric_limits<float>::lowest());
+                for (const uint32_t i : indices) {
+                    lo = glm::min(lo, mesh.positions[i]);
+                    hi = glm::max(hi, mesh.positions[i]);
+                }
+                ASSERT_EQ(part.boundsMin, lo);
+                ASSERT_EQ(part.boundsMax, hi);
+                const NormalCone cone = TriangleNormalCone(mesh.positions, indices);
+                ASSERT_EQ(part.normals.axis, cone.axis);
+                ASSERT_EQ(part.normals.sinHalfAngle, cone.sinHalfAngle);
                 const Vec3 centre = 0.5f * (part.boundsMin + part.boundsMax);
                 const float radius = 0.5f * glm::length(part.boundsMax - part.boundsMin);
                 for (int e = 0; e < 16; ++e) {
@@ -405,16 +420,38 @@ TEST(MarchingCubesHull, ClearHullMeshesEmptiesUntilDataChanges) {
 }
 
 TEST(MarchingCubesHull, ThreadedMeshingMatchesSingleThread) {
+    // Coarse ground and carved full detail side by side, so that skirts are hung too, on a fresh hull and
+    // on one patched after the carve.
     VoxelVolume volume({.sizeWorld = 20.0f, .depth = 7});
     PlanetGenerator().Generate(volume, 4);
     MarchingCubesHull one;
     MarchingCubesHull many;
+    for (MarchingCubesHull* hull : {&one, &many}) {
+        hull->SetLod({.maxLevel = 1});
+    }
     one.Update(volume, 1);
-    many.Update(volume, 4);
-    ASSERT_EQ(one.Chunks().size(), many.Chunks().size());
-    for (size_t i = 0; i < one.Chunks().size(); ++i) {
-        ASSERT_EQ(one.Chunks()[i].positions, many.Chunks()[i].positions);
-        ASSERT_EQ(one.Chunks()[i].indices, many.Chunks()[i].indices);
+    many.Update(volume, 8);
+    for (float x = -6.0f; x <= 6.0f; x += 1.5f) {
+        volume.ModifySphere(Vec3(x, 1.0f, -7.5f), kIdentity, 1.2f, 6, 15, VoxelModifyMode::Set);
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "fresh" : "patched");
+        ASSERT_EQ(one.Chunks().size(), many.Chunks().size());
+        for (size_t i = 0; i < one.Chunks().size(); ++i) {
+            const HullChunkMesh& a = one.Chunks()[i];
+            const HullChunkMesh& b = many.Chunks()[i];
+            ASSERT_EQ(a.positions, b.positions);
+            ASSERT_EQ(a.normals, b.normals);
+            ASSERT_EQ(a.indices, b.indices);
+            ASSERT_EQ(a.parts.size(), b.parts.size());
+            for (size_t p = 0; p < a.parts.size(); ++p) {
+                EXPECT_EQ(a.parts[p].indexCount, b.parts[p].indexCount);
+                EXPECT_EQ(a.parts[p].boundsMin, b.parts[p].boundsMin);
+                EXPECT_EQ(a.parts[p].normals.axis, b.parts[p].normals.axis);
+            }
+        }
+        one.Update(volume, 1);
+        many.Update(volume, 8);
     }
 }
 
