@@ -85,22 +85,28 @@ struct CaseSlots {
     std::array<uint8_t, 256> count;
 };
 
-const CaseSlots& Slots() {
-    static const CaseSlots slots = [] {
-        CaseSlots out{};
-        const auto& cases = mc::Cases();
-        const auto& edges = mc::Edges();
-        for (int c = 0; c < 256; ++c) {
-            out.count[c] = static_cast<uint8_t>(cases[c].triangleCount * 3);
-            for (int k = 0; k < out.count[c]; ++k) {
-                const mc::Edge e = edges[cases[c].edges[k]];
-                out.offset[c][k] =
-                    (((e.origin >> 2) & 1) * M * M + ((e.origin >> 1) & 1) * M + (e.origin & 1)) * 3 + e.axis;
-            }
+CaseSlots MakeSlots(int side) {
+    CaseSlots out{};
+    const auto& cases = mc::Cases();
+    const auto& edges = mc::Edges();
+    for (int c = 0; c < 256; ++c) {
+        out.count[c] = static_cast<uint8_t>(cases[c].triangleCount * 3);
+        for (int k = 0; k < out.count[c]; ++k) {
+            const mc::Edge e = edges[cases[c].edges[k]];
+            out.offset[c][k] =
+                (((e.origin >> 2) & 1) * side * side + ((e.origin >> 1) & 1) * side + (e.origin & 1)) * 3 +
+                e.axis;
         }
-        return out;
-    }();
-    return slots;
+    }
+    return out;
+}
+
+// The slots for edge vertices laid out `side` samples a side: M at full detail, fewer at coarse levels.
+const CaseSlots& Slots(int side) {
+    static const CaseSlots full = MakeSlots(M);
+    static const CaseSlots half = MakeSlots(N / 2 + 1);
+    static const CaseSlots quarter = MakeSlots(N / 4 + 1);
+    return side == M ? full : side == N / 2 + 1 ? half : quarter;
 }
 
 // --- Vertices -----------------------------------------------------------------------------------
@@ -197,7 +203,7 @@ void SolidRows(const uint8_t* s, uint32_t* mask) {
 }
 
 size_t MeshFine(const uint32_t* mask, uint32_t* edgeVertex, VertexMaker& vertices, uint32_t* indices) {
-    const CaseSlots& slots = Slots();
+    const CaseSlots& slots = Slots(M);
     constexpr uint32_t kCellBits = (1u << N) - 1;
     auto edgeSlot = [](int x, int y, int z, int axis) { return ((z * M + y) * M + x) * 3 + axis; };
     // A vertex on every edge whose ends differ, before the cells: then the cells only look them up.
@@ -253,23 +259,40 @@ size_t MeshFine(const uint32_t* mask, uint32_t* edgeVertex, VertexMaker& vertice
 // --- Coarse levels ------------------------------------------------------------------------------
 
 // Marching cubes over every `step`-th sample: cells of step³ voxels. The same table and the same
-// vertex rule as full detail, so two chunks at one level meet without cracks.
-size_t MeshCoarse(const uint8_t* s, int step, uint32_t* edgeVertex, VertexMaker& vertices,
+// vertex rule as full detail, so two chunks at one level meet without cracks. Read from the solid bits
+// of the full-detail rows, taking every step-th bit of every step-th row.
+size_t MeshCoarse(const uint32_t* mask, int step, uint32_t* edgeVertex, VertexMaker& vertices,
                   uint32_t* indices) {
     const int cells = N / step;
     const int side = cells + 1;
-    auto at = [&](int i, int j, int k) {
-        return s[SampleIndex(i * step, j * step, k * step)] >= kVoxelSolidFrom;
-    };
-    auto edgeSlot = [&](int i, int j, int k, int axis) { return ((k * side + j) * side + i) * 3 + axis; };
+    std::array<uint32_t, M * M> rows;  // [k * side + j]: bit i is sample (i, j, k) of the level
     for (int k = 0; k < side; ++k) {
         for (int j = 0; j < side; ++j) {
+            const uint32_t m = mask[(k * step) * M + j * step];
+            uint32_t r = 0;
             for (int i = 0; i < side; ++i) {
-                const bool here = at(i, j, k);
-                const int next[3][3] = {{i + 1, j, k}, {i, j + 1, k}, {i, j, k + 1}};
+                r |= ((m >> (i * step)) & 1u) << i;
+            }
+            rows[static_cast<size_t>(k * side + j)] = r;
+        }
+    }
+    const auto row = [&rows, side](int j, int k) { return rows[static_cast<size_t>(k * side + j)]; };
+    const uint32_t sampleBits = (1u << side) - 1;
+    const uint32_t cellBits = (1u << cells) - 1;
+    auto edgeSlot = [&](int i, int j, int k, int axis) { return ((k * side + j) * side + i) * 3 + axis; };
+    // A vertex on every edge whose ends differ, sample by sample and axis by axis.
+    for (int k = 0; k < side; ++k) {
+        for (int j = 0; j < side; ++j) {
+            const uint32_t r = row(j, k);
+            const uint32_t cross[3] = {
+                (r ^ (r >> 1)) & cellBits,
+                j + 1 < side ? (r ^ row(j + 1, k)) & sampleBits : 0u,
+                k + 1 < side ? (r ^ row(j, k + 1)) & sampleBits : 0u,
+            };
+            for (uint32_t bits = cross[0] | cross[1] | cross[2]; bits != 0; bits &= bits - 1) {
+                const int i = std::countr_zero(bits);
                 for (int axis = 0; axis < 3; ++axis) {
-                    const int* n = next[axis];
-                    if (n[axis] < side && at(n[0], n[1], n[2]) != here) {
+                    if ((cross[axis] >> i) & 1u) {
                         edgeVertex[edgeSlot(i, j, k, axis)] =
                             vertices.Make(i * step, j * step, k * step, axis, step);
                     }
@@ -277,24 +300,27 @@ size_t MeshCoarse(const uint8_t* s, int step, uint32_t* edgeVertex, VertexMaker&
             }
         }
     }
-    const auto& cases = mc::Cases();
-    const auto& edges = mc::Edges();
+    const CaseSlots& slots = Slots(side);
     size_t indexCount = 0;
     for (int k = 0; k < cells; ++k) {
         for (int j = 0; j < cells; ++j) {
-            for (int i = 0; i < cells; ++i) {
-                unsigned config = 0;
-                for (unsigned corner = 0; corner < 8; ++corner) {
-                    config |= static_cast<unsigned>(
-                                  at(i + (corner & 1), j + ((corner >> 1) & 1), k + ((corner >> 2) & 1)))
-                              << corner;
-                }
-                const mc::Case& c = cases[config];
-                for (int e = 0; e < c.triangleCount * 3; ++e) {
-                    const mc::Edge edge = edges[c.edges[e]];
-                    indices[indexCount++] =
-                        edgeVertex[edgeSlot(i + (edge.origin & 1), j + ((edge.origin >> 1) & 1),
-                                            k + ((edge.origin >> 2) & 1), edge.axis)];
+            const uint32_t m0 = row(j, k);
+            const uint32_t m1 = row(j + 1, k);
+            const uint32_t m2 = row(j, k + 1);
+            const uint32_t m3 = row(j + 1, k + 1);
+            const uint32_t any = m0 | m1 | m2 | m3;
+            const uint32_t all = m0 & m1 & m2 & m3;
+            // Cells with corners on both sides; the others make no triangles.
+            for (uint32_t active = (any | (any >> 1)) & ~(all & (all >> 1)) & cellBits; active != 0;
+                 active &= active - 1) {
+                const int i = std::countr_zero(active);
+                const unsigned config = ((m0 >> i) & 3u) | (((m1 >> i) & 3u) << 2) | (((m2 >> i) & 3u) << 4) |
+                                        (((m3 >> i) & 3u) << 6);
+                const uint32_t* cellSlots = edgeVertex + edgeSlot(i, j, k, 0);
+                const int32_t* offsets = slots.offset[config].data();
+                const int count = slots.count[config];
+                for (int e = 0; e < count; ++e) {
+                    indices[indexCount++] = cellSlots[offsets[e]];
                 }
             }
         }
@@ -510,8 +536,8 @@ int LevelFromSamples(const uint8_t* s, const uint32_t* rows, const HullLodSettin
     return 0;
 }
 
-// Meshes the surface of chunk c at `level` from its gathered samples (and, at level 0, their rows, all
-// in `scratch`) into `out`, without skirts.
+// Meshes the surface of chunk c at `level` from its gathered samples and their solid rows (both in
+// `scratch`) into `out`, without skirts.
 void MeshSurface(const VoxelVolume& volume, glm::ivec3 c, int level, HullMeshScratch& scratch,
                  HullChunkMesh& out) {
     out.chunk = c;
@@ -526,7 +552,7 @@ void MeshSurface(const VoxelVolume& volume, glm::ivec3 c, int level, HullMeshScr
         indexCount = MeshFine(scratch.rowMask.data(), scratch.edgeVertex.data(), vertices, indices);
     } else {
         const int step = 1 << std::min(level, kMaxHullLevel);
-        indexCount = MeshCoarse(scratch.samples.data(), step, scratch.edgeVertex.data(), vertices, indices);
+        indexCount = MeshCoarse(scratch.rowMask.data(), step, scratch.edgeVertex.data(), vertices, indices);
     }
     out.positions.assign(vertices.positions, vertices.positions + vertices.count);
     out.normals.assign(vertices.normals, vertices.normals + vertices.count);
@@ -626,9 +652,7 @@ void MeshChunk(const VoxelVolume& volume, int chunkIndex, HullMeshScratch& scrat
     const glm::ivec3 c = volume.ChunkCoord(chunkIndex);
     PrepareScratch(scratch);
     Gather(volume, c, scratch.samples.data());
-    if (options.level <= 0) {
-        SolidRows(scratch.samples.data(), scratch.rowMask.data());
-    }
+    SolidRows(scratch.samples.data(), scratch.rowMask.data());
     MeshSurface(volume, c, options.level, scratch, out);
     SetSkirts(volume, scratch, out, options.skirtFaces);
 }
