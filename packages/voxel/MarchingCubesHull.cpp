@@ -351,10 +351,30 @@ int CoarseError(const uint8_t* s, const uint32_t* mask, int step, int limit) {
             if (z < N)
                 near |= m ^ mask[(z + 1) * M + y];
             near &= kSampleBits;
+            if (near == 0) {
+                continue;
+            }
             const int y0 = y & ~(step - 1);
             const int z0 = z & ~(step - 1);
             const int fy = y - y0;
             const int fz = z - z0;
+            // The coarse samples of the cell layer around the row, blended along y and z with weights in
+            // steps (w0 = step - f, w1 = f; a zero weight reads nothing, past the samples at the ends).
+            // Blending along x afterwards gives the trilinear estimate exactly: the sums are integers.
+            std::array<int, M> blend;
+            for (int xc = 0; xc <= N; xc += step) {
+                int v = (step - fy) * (step - fz) * s[SampleIndex(xc, y0, z0)];
+                if (fy != 0) {
+                    v += fy * (step - fz) * s[SampleIndex(xc, y0 + step, z0)];
+                }
+                if (fz != 0) {
+                    v += (step - fy) * fz * s[SampleIndex(xc, y0, z0 + step)];
+                    if (fy != 0) {
+                        v += fy * fz * s[SampleIndex(xc, y0 + step, z0 + step)];
+                    }
+                }
+                blend[static_cast<size_t>(xc)] = v;
+            }
             for (; near != 0; near &= near - 1) {
                 const int x = std::countr_zero(near);
                 const int x0 = x & ~(step - 1);
@@ -362,16 +382,9 @@ int CoarseError(const uint8_t* s, const uint32_t* mask, int step, int limit) {
                 if ((fx | fy | fz) == 0) {
                     continue;  // a sample of the coarse level itself
                 }
-                // Trilinear weights in steps: w0 = step - f, w1 = f (zero weights read nothing).
-                int sum = 0;
-                for (int corner = 0; corner < 8; ++corner) {
-                    const int cx = corner & 1;
-                    const int cy = (corner >> 1) & 1;
-                    const int cz = (corner >> 2) & 1;
-                    const int w = (cx ? fx : step - fx) * (cy ? fy : step - fy) * (cz ? fz : step - fz);
-                    if (w != 0) {
-                        sum += w * s[SampleIndex(x0 + cx * step, y0 + cy * step, z0 + cz * step)];
-                    }
+                int sum = (step - fx) * blend[static_cast<size_t>(x0)];
+                if (fx != 0) {
+                    sum += fx * blend[static_cast<size_t>(x0 + step)];
                 }
                 const int error = std::abs((static_cast<int>(s[SampleIndex(x, y, z)]) << shift) - sum);
                 if (error > scaledLimit) {

@@ -299,10 +299,13 @@ uint64_t VoxelVolume::SolidRegionBits(int x, int y, int z) const {
            nextXZ | nextYZ | nextXYZ;
 }
 
-void VoxelVolume::RecomputeBlocks(glm::ivec3 lo, glm::ivec3 hi) {
+void VoxelVolume::RecomputeBlocks(glm::ivec3 lo, glm::ivec3 hi, int threads) {
     lo = glm::max(lo, glm::ivec3(0));
     hi = glm::min(hi, glm::ivec3(chunks_ - 1));
-    for (int z = lo.z; z <= hi.z; ++z) {
+    // Each chunk's entries are written from its own data and its neighbours' above: slices of chunks are
+    // independent.
+    ParallelFor(hi.z - lo.z + 1, threads, [&](int, int slice) {
+        const int z = lo.z + slice;
         for (int y = lo.y; y <= hi.y; ++y) {
             for (int x = lo.x; x <= hi.x; ++x) {
                 uint8_t bmin = 255;
@@ -354,7 +357,7 @@ void VoxelVolume::RecomputeBlocks(glm::ivec3 lo, glm::ivec3 hi) {
                 solidRegionBits_[i] = SolidRegionBits(x, y, z);
             }
         }
-    }
+    });
 }
 
 void VoxelVolume::MarkChanged(int chunkIndex, VoxelBox box) {
@@ -380,10 +383,10 @@ void VoxelVolume::MarkChanged(int chunkIndex, VoxelBox box) {
     }
 }
 
-void VoxelVolume::MarkAll() {
+void VoxelVolume::MarkAll(int threads) {
     ++stamp_;
     std::fill(meshStamp_.begin(), meshStamp_.end(), stamp_);
-    RecomputeBlocks(glm::ivec3(0), glm::ivec3(chunks_ - 1));
+    RecomputeBlocks(glm::ivec3(0), glm::ivec3(chunks_ - 1), threads);
 }
 
 void VoxelVolume::ResetData() {
@@ -445,7 +448,7 @@ void VoxelVolume::FillChunks(const ChunkFill& fill, int threads) {
         }
         std::memcpy(c.data.get(), buffer.get(), kChunkVoxels);
     });
-    MarkAll();
+    MarkAll(threads);
 }
 
 // --- Point queries -------------------------------------------------------------------------------------

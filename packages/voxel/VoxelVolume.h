@@ -185,9 +185,11 @@ class VoxelVolume {
     void Compact(Chunk& chunk);
     /// Compact for a chunk whose values changed: also refreshes its ray walk's face bits.
     void CompactChanged(int chunkIndex);
-    void RecomputeBlocks(glm::ivec3 minChunk, glm::ivec3 maxChunk);
+    /// The block bounds and region bits of the chunks in the box, on up to `threads` threads (a whole
+    /// volume's worth of chunks is worth it).
+    void RecomputeBlocks(glm::ivec3 minChunk, glm::ivec3 maxChunk, int threads = 1);
     void MarkChanged(int chunkIndex, VoxelBox localChanged);
-    void MarkAll();
+    void MarkAll(int threads = 1);
     float SampleTrilinear(Vec3 index) const;
     /// One bit per sample x = 16 * chunkX .. 16 * chunkX + 16 of the row at (y, z): set when solid.
     uint32_t SolidRow(int chunkX, int y, int z) const;
