@@ -90,8 +90,8 @@ void BuildLaserShip(Template& tmpl, ResourceRegistry& resources) {
     AddBeam(root, 0.33f,
             {.glow = kMagenta,
              .core = Color(1.0f, 0.92f, 0.97f, 1.0f),
-             .glowWidth = 0.62f,
-             .coreWidth = 0.16f,
+             .glowWidth = 0.85f,
+             .coreWidth = 0.2f,
              .sparkSize = 0.18f,
              .sparkRate = 90.0f});
     AddSound(root, resources, "Sounds/shield_hum", 0.5f);
