@@ -24,6 +24,8 @@
 #include "content/ui/SpriteHolderFill.h"
 #include "content/ui/WidthFit.h"
 #include "content/weapons/ArcFlicker.h"
+#include "content/weapons/BeamFlicker.h"
+#include "content/weapons/ChargeGlow.h"
 #include "content/weapons/GrowAndFade.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/ChainFollowRig.h"
@@ -81,8 +83,10 @@
 #include "game/weapons/ElectricBomb.h"
 #include "game/weapons/ElectricExplosionEffect.h"
 #include "game/weapons/LaserController.h"
+#include "game/weapons/LaserShip1Controller.h"
 #include "game/weapons/MissileFollow.h"
 #include "game/weapons/RocketController.h"
+#include "game/weapons/ShipLaser2.h"
 #include "game/weapons/ShockwaveEffect.h"
 #include "game/weapons/Warship1Controller.h"
 #include "packages/paint/PaintComponents.h"
@@ -594,6 +598,28 @@ std::vector<CloneCase> Cases() {
             return a.speed == b.speed && a.explosionEffect == b.explosionEffect && a.power == b.power &&
                    a.radiusHole == b.radiusHole && a.radiusSurface == b.radiusSurface;
         });
+    // The laser ship finds its beam when it wakes; the beam ship's values are its template's.
+    table.NoSettings<LaserShip1Controller>("LaserShip1Controller");
+    table.Fields<ShipLaser2>(
+        "ShipLaser2",
+        [blast](ShipLaser2& c, auto&) {
+            c.radiusHole = 0.3f;
+            c.radiusSurface = 0.4f;
+            c.timeConvergent = 4.0f;
+            c.speed = 2.0f;
+            c.shockwaveEffect = blast;
+            c.rotateSpeed = 90.0f;
+        },
+        [](const ShipLaser2& a, const ShipLaser2& b) {
+            return a.radiusHole == b.radiusHole && a.radiusSurface == b.radiusSurface &&
+                   a.timeConvergent == b.timeConvergent && a.speed == b.speed &&
+                   a.shockwaveEffect == b.shockwaveEffect && a.rotateSpeed == b.rotateSpeed;
+        });
+    table.WithSettings<BeamFlicker>("BeamFlicker",
+                                    [](auto& s, auto&) { s = {.amount = 0.4f, .interval = 0.2f}; });
+    table.WithSettings<ChargeGlow>("ChargeGlow", [](auto& s, auto&) {
+        s = {.seconds = 3.0f, .coreSize = 0.2f, .ringRadius = 4.0f, .ringSeconds = 1.0f};
+    });
     table.WithSettings<GrowAndFade>("GrowAndFade", [](auto& s, auto&) {
         s = {.startScale = 0.5f, .endScale = 3.0f, .seconds = 2.0f, .delay = 0.1f, .ease = Ease::InSine};
     });
