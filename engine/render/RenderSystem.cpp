@@ -73,9 +73,14 @@ struct BatchData {
 }  // namespace
 
 RenderSystem::RenderSystem(RenderWorld& world, const TimeState& time, bool withGpu)
-    : world_(world), time_(time) {
+    : RenderSystem(world, time, withGpu, BloomSettings{}) {}
+
+RenderSystem::RenderSystem(RenderWorld& world, const TimeState& time, bool withGpu,
+                           const BloomSettings& bloom)
+    : world_(world), time_(time), bloomSettings_(bloom) {
     if (withGpu) {
         device_ = std::make_unique<GlDevice>();
+        bloom_ = std::make_unique<Bloom>(*device_);
     }
 }
 
@@ -83,6 +88,7 @@ RenderSystem::~RenderSystem() {
     ShowDebugDraw(false);
     debugMesh_.reset();
     batches_.clear();
+    bloom_.reset();
     device_.reset();
 }
 
@@ -149,10 +155,17 @@ void RenderSystem::Render() {
         }
         return a->settings.depth < b->settings.depth;
     });
+    const bool bloom = bloomSettings_.enabled && bloom_->Supported() && width > 0 && height > 0;
+    bool windowDrawn = false;
     for (Camera* camera : cameras) {
-        DrawCamera(*camera, width, height);
+        const bool intoWindow = camera->settings.targetTexture == nullptr;
+        DrawCamera(*camera, width, height, bloom && intoWindow);
+        windowDrawn = windowDrawn || intoWindow;
     }
-    if (cameras.empty()) {
+    bloomApplied_ = bloom && windowDrawn;
+    if (bloomApplied_) {
+        bloom_->Apply(bloomSettings_);
+    } else if (!windowDrawn) {
         device_->BindTarget(nullptr, width, height);
         device_->Clear(true, true, Color(0.0f, 0.0f, 0.0f, 1.0f));
     }
@@ -192,11 +205,14 @@ FrameUniforms RenderSystem::FrameFor(const Camera& camera) const {
     return frame;
 }
 
-void RenderSystem::DrawCamera(Camera& camera, int windowWidth, int windowHeight) {
+void RenderSystem::DrawCamera(Camera& camera, int windowWidth, int windowHeight, bool intoBloom) {
     const FrameUniforms frame = FrameFor(camera);
     const Node& cameraNode = camera.GetNode();
 
     device_->BindTarget(camera.settings.targetTexture.get(), windowWidth, windowHeight);
+    if (intoBloom) {
+        bloom_->BindScene(windowWidth, windowHeight);
+    }
     switch (camera.settings.clearFlags) {
         case CameraClearFlags::Skybox:
             device_->Clear(true, true, camera.settings.backgroundColor);

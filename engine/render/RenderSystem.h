@@ -8,6 +8,7 @@
 #include "engine/core/EngineSystem.h"
 #include "engine/render/DebugLines.h"
 #include "engine/render/Material.h"
+#include "engine/render/gl/Bloom.h"
 #include "engine/render/gl/GlDevice.h"
 
 namespace wb {
@@ -32,6 +33,10 @@ struct RenderStats {
 /// transparent ones, then lines, trails and particle billboards batched per material. Particles and
 /// trails advance here too, with or without a window.
 ///
+/// The cameras that draw into the window share an offscreen scene target, whose bright parts glow (see
+/// Bloom) when it is copied into the window; the debug lines and the UI are drawn after, without glow.
+/// Cameras with a target texture draw into it as they are, so read-backs see exactly what was drawn.
+///
 /// Meshes whose bounds lie outside a camera's view are skipped, and so are the clusters of a clustered
 /// mesh that are outside it or, with back faces culled, face away from the camera.
 ///
@@ -41,6 +46,9 @@ class RenderSystem : public EngineSystem {
     /// Draws the running engine's render world on its clocks. With `withGpu` the current GL context is
     /// used (the SDL platform made it current).
     RenderSystem(RenderWorld& world, const TimeState& time, bool withGpu);
+    /// As above, with the bloom's settings (`bloom.enabled` false draws the window straight, as tests that
+    /// compare exact pixels of the window need).
+    RenderSystem(RenderWorld& world, const TimeState& time, bool withGpu, const BloomSettings& bloom);
     ~RenderSystem() override;
 
     void Render() override;
@@ -51,6 +59,11 @@ class RenderSystem : public EngineSystem {
     void SetSubmitDraws(bool submit);
     /// With false every mesh is drawn whole (for comparing pictures with and without culling).
     void SetCulling(bool cull) { culling_ = cull; }
+    /// The glow of the window's bright parts; takes effect with the next frame.
+    void SetBloom(const BloomSettings& bloom) { bloomSettings_ = bloom; }
+    const BloomSettings& GetBloom() const { return bloomSettings_; }
+    /// True when the last frame's window picture went through the bloom pass.
+    bool BloomApplied() const { return bloomApplied_; }
 
     const RenderStats& Stats() const { return stats_; }
     bool HasGpu() const { return device_ != nullptr; }
@@ -76,7 +89,7 @@ class RenderSystem : public EngineSystem {
   private:
     void Advance(float dt, double now);
     FrameUniforms FrameFor(const Camera& camera) const;
-    void DrawCamera(Camera& camera, int windowWidth, int windowHeight);
+    void DrawCamera(Camera& camera, int windowWidth, int windowHeight, bool intoBloom);
     void DrawDebugLines(const Camera& camera, int windowHeight);
     void DrawBatches(const FrameUniforms& frame, Vec3 cameraPos, Vec3 cameraUp, Vec3 cameraRight,
                      uint32_t mask, bool transparentPass);
@@ -88,6 +101,9 @@ class RenderSystem : public EngineSystem {
     RenderWorld& world_;
     const TimeState& time_;
     std::unique_ptr<GlDevice> device_;
+    std::unique_ptr<Bloom> bloom_;
+    BloomSettings bloomSettings_;
+    bool bloomApplied_ = false;
     RenderStats stats_;
     std::map<const Material*, std::unique_ptr<Mesh>> batches_;
     std::vector<IndexRange> ranges_;  // the visible clusters of this camera's meshes

@@ -201,6 +201,17 @@ GlDevice::Program& GlDevice::ProgramFor(std::string_view shader) {
     return programs_.emplace(std::string(shader), std::move(program)).first->second;
 }
 
+void GlDevice::UseShader(std::string_view shader) {
+    Program& program = ProgramFor(shader);
+    glUseProgram(program.id);
+    lastMaterial_ = nullptr;
+    lastProgram_ = &program;
+}
+
+int GlDevice::UniformLocation(std::string_view uniform) {
+    return lastProgram_ != nullptr ? lastProgram_->Uniform(uniform) : -1;
+}
+
 void GlDevice::Upload(const Mesh& mesh) {
     GpuResource& gpu = mesh.Gpu();
     Adopt(gpu);

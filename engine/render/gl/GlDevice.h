@@ -71,9 +71,16 @@ class GlDevice {
     /// With false, draws do everything (state, uniforms, uploads) but the final draw command, so profiling
     /// can tell the engine's CPU work from a software rasteriser's vertex work on the same thread.
     void SetSubmitDraws(bool submit) { submit_ = submit; }
+    bool SubmitsDraws() const { return submit_; }
 
     /// True on an OpenGL ES context (the shaders get the ES version line).
     bool IsGles() const { return gles_; }
+
+    /// Makes a built-in shader's program current, compiled once like every material's, for passes that
+    /// set their own uniforms (the bloom); the next material draw sets its state afresh.
+    void UseShader(std::string_view shader);
+    /// The location of a uniform of the program UseShader made current (-1 when it has none).
+    int UniformLocation(std::string_view uniform);
 
     int DrawCalls() const { return drawCalls_; }
     /// Triangles sent to the rasteriser since ResetStats (before its own back-face culling).

@@ -1,6 +1,7 @@
 #include "engine/render/gl/Shaders.h"
 
 #include "engine/render/Material.h"
+#include "engine/render/gl/Bloom.h"
 
 namespace wb::gl {
 namespace {
@@ -282,7 +283,7 @@ ShaderSource BuiltinShader(std::string_view name) {
     if (name == shaders::kSkyNebula) {
         return {std::string(kSkyVertex), Join("", kSkyFragment)};
     }
-    return {};
+    return BloomShader(name);
 }
 
 }  // namespace wb::gl
