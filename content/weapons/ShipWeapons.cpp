@@ -1,5 +1,10 @@
 #include "content/weapons/ShipWeapons.h"
 
+#include "content/weapons/ShieldAndDragon.h"
+#include "game/planet/WeaponLaunch.h"
+#include "game/weapons/ShipShieldController.h"
+#include "game/weapons/TwinDragonController.h"
+
 namespace wb {
 
 void RegisterShipWeapons(ResourceRegistry& resources) {
@@ -7,6 +12,10 @@ void RegisterShipWeapons(ResourceRegistry& resources) {
     static_cast<void>(resources);
 
     // The shield ship and the twin dragon.
+    RegisterShieldShip(resources);
+    RegisterTwinDragon(resources);
+    WeaponLaunch::Set(WeaponType::ShipShield, &ShipShieldController::Launch);
+    WeaponLaunch::Set(WeaponType::MachineDragon, &TwinDragonController::Launch);
 }
 
 }  // namespace wb
