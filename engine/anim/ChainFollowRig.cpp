@@ -24,6 +24,7 @@ void ChainFollowRig::OnEnable() {
 
 void ChainFollowRig::Measure() {
     links_.assign(settings.segments.size(), Link{});
+    laidOut_ = settings.spacing <= 0.0f;
     Node* previous = settings.head.Get();
     for (size_t i = 0; i < settings.segments.size(); ++i) {
         Node* segment = settings.segments[i].Get();
@@ -33,8 +34,17 @@ void ChainFollowRig::Measure() {
         }
         const Vec3 p = segment->Position();
         const Vec3 q = previous->Position();
-        links_[i].distance = glm::length(q - p);
-        links_[i].twist = glm::inverse(Facing(p, q, previous->Up())) * segment->Rotation();
+        if (settings.spacing > 0.0f) {
+            // The poses say nothing of the chain's shape (the body may be folded up): as if it trailed
+            // straight behind the head.
+            links_[i].distance = settings.spacing;
+            const Node* head = settings.head.Get();
+            links_[i].twist =
+                glm::inverse(head != nullptr ? head->Rotation() : kIdentity) * segment->Rotation();
+        } else {
+            links_[i].distance = glm::length(q - p);
+            links_[i].twist = glm::inverse(Facing(p, q, previous->Up())) * segment->Rotation();
+        }
         previous = segment;
     }
 }
@@ -48,6 +58,10 @@ void ChainFollowRig::Solve(float dt) {
         Measure();
     }
     Node* previous = settings.head.Get();
+    // A folded chain (authored spacing) first goes straight out behind the head; it trails from there.
+    const bool layOut = !laidOut_ && previous != nullptr;
+    const Vec3 behind = layOut ? -previous->Forward() : Vec3(0.0f);
+    laidOut_ = laidOut_ || layOut;
     for (size_t i = 0; i < settings.segments.size(); ++i) {
         Node* segment = settings.segments[i].Get();
         if (segment == nullptr || previous == nullptr) {
@@ -55,7 +69,7 @@ void ChainFollowRig::Solve(float dt) {
             continue;
         }
         const Vec3 leader = previous->Position();
-        Vec3 p = segment->Position();
+        Vec3 p = layOut ? leader + behind * links_[i].distance : segment->Position();
         Vec3 dir = p - leader;
         const float len = glm::length(dir);
         if (len > 1e-6f) {

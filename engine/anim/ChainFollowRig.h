@@ -22,6 +22,11 @@ class ChainFollowRig final : public Cloneable<ChainFollowRig, Behaviour> {
         /// 0: rigid (each segment keeps its distance exactly). Above 0: how quickly (per second) a segment
         /// closes the gap, for a looser, springier body.
         float followSharpness = 0.0f;
+        /// 0: each segment keeps the distance it had when the rig was switched on. Above 0: every segment
+        /// keeps this distance from the one before, its twist is taken against the head's frame, and the
+        /// first move after switching on lays the chain out straight behind the head, so a body folded up
+        /// under its head unfurls behind it.
+        float spacing = 0.0f;
         bool operator==(const Settings&) const = default;
     };
     Settings settings;
@@ -42,6 +47,7 @@ class ChainFollowRig final : public Cloneable<ChainFollowRig, Behaviour> {
     };
     void Measure();
     std::vector<Link> links_;
+    bool laidOut_ = false;
 };
 
 }  // namespace wb

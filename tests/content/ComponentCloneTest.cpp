@@ -87,7 +87,9 @@
 #include "game/weapons/MissileFollow.h"
 #include "game/weapons/RocketController.h"
 #include "game/weapons/ShipLaser2.h"
+#include "game/weapons/ShipShieldController.h"
 #include "game/weapons/ShockwaveEffect.h"
+#include "game/weapons/TwinDragonController.h"
 #include "game/weapons/Warship1Controller.h"
 #include "packages/paint/PaintComponents.h"
 #include "packages/paint/PaintedSurface.h"
@@ -290,7 +292,7 @@ std::vector<CloneCase> Cases() {
              .speed = 2.0f};
     });
     table.WithSettings<ChainFollowRig>("ChainFollowRig", [](auto& s, const Outside& o) {
-        s = {.head = o.node, .segments = {o.node, o.node}, .followSharpness = 4.0f};
+        s = {.head = o.node, .segments = {o.node, o.node}, .followSharpness = 4.0f, .spacing = 0.5f};
     });
 
     // UI.
@@ -584,6 +586,32 @@ std::vector<CloneCase> Cases() {
         },
         [](const Warship1Controller& a, const Warship1Controller& b) {
             return a.bulletPrefab == b.bulletPrefab && a.fireRate == b.fireRate;
+        });
+    // The shield ship and the twin dragon.
+    table.Fields<ShipShieldController>(
+        "ShipShieldController",
+        [](ShipShieldController& c, auto&) {
+            c.speed = 3.0f;
+            c.colorShield_Off = {0.1f, 0.2f, 0.3f, 0.4f};
+            c.colorStart = {0.5f, 0.6f, 0.7f, 0.8f};
+            c.colorBreak = {0.9f, 0.1f, 0.2f, 0.3f};
+        },
+        [](const ShipShieldController& a, const ShipShieldController& b) {
+            return a.speed == b.speed && a.colorShield_Off == b.colorShield_Off &&
+                   a.colorStart == b.colorStart && a.colorBreak == b.colorBreak;
+        });
+    table.Fields<TwinDragonController>(
+        "TwinDragonController",
+        [](TwinDragonController& c, auto&) {
+            c.cuverMove = AnimationCurve({{0.0f, 0.0f, 0.0f, 2.0f}, {1.0f, 1.0f, 0.5f, 0.0f}});
+        },
+        [](const TwinDragonController& a, const TwinDragonController& b) {
+            const auto& x = a.cuverMove.Keys();
+            const auto& y = b.cuverMove.Keys();
+            return std::ranges::equal(x, y, [](const Keyframe& p, const Keyframe& q) {
+                return p.time == q.time && p.value == q.value && p.inTangent == q.inTangent &&
+                       p.outTangent == q.outTangent;
+            });
         });
     table.Fields<BaseBullet>(
         "BaseBullet",

@@ -77,5 +77,30 @@ TEST_F(ChainRig, SwitchedOffTheSegmentsKeepTheirLocalPoses) {
     EXPECT_NEAR(glm::length(head->Position() - Segment(0)->Position()), 0.5f, 1e-4f);
 }
 
+TEST_F(ChainRig, WithAuthoredSpacingABodyFoldedOntoItsHeadUnfurlsBehindIt) {
+    // Every segment on the head, as a dragon's body is folded up before a flight.
+    for (int k = 0; k < 4; ++k) {
+        Segment(k)->SetPosition(head->Position());
+    }
+    rig->settings.spacing = 0.5f;
+    rig->SetEnabled(true);
+    Step();
+    for (int k = 0; k < 4; ++k) {
+        const Vec3 expected = head->Position() - head->Forward() * 0.5f * static_cast<float>(k + 1);
+        EXPECT_NEAR(glm::distance(Segment(k)->Position(), expected), 0.0f, 1e-4f) << "segment " << k;
+    }
+    for (int frame = 0; frame < 30; ++frame) {
+        head->localPosition += Vec3(0.05f, 0.0f, 0.1f);
+        Step();
+    }
+    Node* previous = head;
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(glm::distance(previous->Position(), Segment(k)->Position()), 0.5f, 1e-4f);
+        previous = Segment(k);
+    }
+    EXPECT_NEAR(glm::distance(head->Position(), Segment(3)->Position()), 2.0f, 0.05f)
+        << "trailing, not folded";
+}
+
 }  // namespace
 }  // namespace wb::test
