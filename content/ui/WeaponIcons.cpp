@@ -5,6 +5,7 @@
 #include <string>
 
 #include "content/ui/IconCanvas.h"
+#include "engine/scene/Template.h"
 
 namespace wb::ui {
 
@@ -161,6 +162,46 @@ void DragonHead(IconCanvas& c) {
     c.Polygon(teeth, Color(1.0f));
 }
 
+/// Where one copy of a weapon's model goes in its icon: position, Euler angles (degrees) and scale; a
+/// zero scale leaves the slot empty.
+struct Placement {
+    Vec3 position{0.0f};
+    Vec3 euler{0.0f};
+    float scale = 0.0f;
+};
+
+/// The model a weapon row is pictured from: the template the weapon's launch spawns, how many copies
+/// and how they lie, and where the camera stands (see SnapshotView).
+struct WeaponModel {
+    bool pictured = false;
+    PrefabName prefab = PrefabName::BigRocket;
+    std::array<Placement, 3> placements{};
+    float yaw = 125.0f;
+    float pitch = 25.0f;
+};
+
+constexpr Placement kAsIs{Vec3(0.0f), Vec3(0.0f), 1.0f};
+
+// By weapon table row (WeaponType - 1). The laser is a beam with no model: it keeps its drawn icon.
+const std::array<WeaponModel, 10> kModels{{
+    {},
+    {true, PrefabName::BigRocket, {{{Vec3(0.0f), Vec3(-40.0f, 0.0f, 0.0f), 1.0f}}}, 60.0f, 25.0f},
+    {true, PrefabName::LaserShip1, {{kAsIs}}},
+    {true, PrefabName::Asteroid1, {{kAsIs}}, 35.0f, 25.0f},
+    {true,
+     PrefabName::SmallRocket,
+     {{{Vec3(0.0f, 0.22f, -0.3f), Vec3(-40.0f, 0.0f, 0.0f), 1.0f},
+       {Vec3(0.0f, 0.12f, 0.08f), Vec3(-40.0f, 0.0f, 0.0f), 1.0f},
+       {Vec3(0.0f, -0.22f, 0.3f), Vec3(-40.0f, 0.0f, 0.0f), 1.0f}}},
+     60.0f,
+     25.0f},
+    {true, PrefabName::LaserShip2, {{kAsIs}}},
+    {true, PrefabName::ShipShield, {{kAsIs}}},
+    {true, PrefabName::Warship1, {{kAsIs}}, 55.0f, 48.0f},
+    {true, PrefabName::ElectricBomb, {{{Vec3(0.0f), Vec3(-75.0f, 0.0f, 20.0f), 1.0f}}}, 35.0f, 25.0f},
+    {true, PrefabName::MachineDragon, {{kAsIs}}},
+}};
+
 }  // namespace
 
 std::vector<std::shared_ptr<Sprite>> WeaponIcons() {
@@ -185,6 +226,53 @@ std::vector<std::shared_ptr<Sprite>> WeaponIcons() {
         icons.push_back(canvas.ToSprite(name));
     }
     return icons;
+}
+
+std::optional<UiImage> RenderWeaponIcon(size_t row, const WeaponTemplateLookup& lookup,
+                                        SnapshotBuffers* buffers) {
+    if (row >= kModels.size() || !kModels[row].pictured || !lookup) {
+        return std::nullopt;
+    }
+    const WeaponModel& model = kModels[row];
+    const TemplatePtr tmpl = lookup(model.prefab);
+    if (!tmpl) {
+        return std::nullopt;
+    }
+    ModelSnapshot snapshot;
+    for (const Placement& p : model.placements) {
+        if (p.scale > 0.0f) {
+            snapshot.Add(tmpl->Root(),
+                         TRS(p.position, Euler(p.euler.x, p.euler.y, p.euler.z), Vec3(p.scale)));
+        }
+    }
+    if (snapshot.Empty()) {
+        return std::nullopt;
+    }
+    SnapshotView view;
+    view.size = kSize;
+    view.yaw = model.yaw;
+    view.pitch = model.pitch;
+    return buffers != nullptr ? snapshot.Render(view, *buffers) : snapshot.Render(view);
+}
+
+bool PaintWeaponIcon(Sprite& icon, size_t row, const WeaponTemplateLookup& lookup, SnapshotBuffers* buffers) {
+    std::optional<UiImage> picture = RenderWeaponIcon(row, lookup, buffers);
+    if (!picture) {
+        return false;
+    }
+    if (!icon.image) {
+        icon.image = std::make_shared<UiImage>();
+    }
+    // The same image, repainted: whoever shows the sprite (the gameplay screen's list) gets the new
+    // picture, and the GPU copy follows the version.
+    UiImage& image = *icon.image;
+    image.width = picture->width;
+    image.height = picture->height;
+    image.format = UiPixelFormat::Rgba8;
+    image.pixels = std::move(picture->pixels);
+    ++image.version;
+    icon.x = icon.y = icon.width = icon.height = 0;
+    return true;
 }
 
 }  // namespace wb::ui

@@ -1,15 +1,37 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "content/ui/ModelSnapshot.h"
+#include "engine/scene/Template.h"
 #include "engine/ui/UiTypes.h"
+#include "game/core/PrefabsMgr.h"
 
 namespace wb::ui {
 
 /// One icon per weapon table row (Laser, Big Rocket, Laser Ship, Meteorite, Small Rockets, Beam Ship,
-/// Shield Ship, Warship, Electric Bomb, Twin Dragon): flat metal shapes with one glowing accent each,
-/// outlined so that they read on the dark list.
+/// Shield Ship, Warship, Electric Bomb, Twin Dragon), drawn by hand: flat metal shapes with one glowing
+/// accent each, outlined so that they read on the dark list. They stand in until the rows' models are
+/// rendered over them (PaintWeaponIcon), and stay for a weapon that has no model.
 std::vector<std::shared_ptr<Sprite>> WeaponIcons();
+
+/// The weapon's template by its registry name; empty when the build has none.
+using WeaponTemplateLookup = std::function<TemplatePtr(PrefabName)>;
+
+/// Weapon row `row`'s icon rendered from the model its launch spawns (three small rockets for the small
+/// rockets), or nothing when the weapon has no model to show: the laser's beam, a template that is
+/// missing or one without a mesh.
+/// `buffers`, when given, are reused from an earlier render.
+std::optional<UiImage> RenderWeaponIcon(size_t row, const WeaponTemplateLookup& lookup,
+                                        SnapshotBuffers* buffers = nullptr);
+
+/// Repaints `icon` in place with RenderWeaponIcon, so that every list holding the sprite shows the new
+/// picture; false, leaving the icon as it was, when there is nothing to render.
+bool PaintWeaponIcon(Sprite& icon, size_t row, const WeaponTemplateLookup& lookup,
+                     SnapshotBuffers* buffers = nullptr);
 
 }  // namespace wb::ui
