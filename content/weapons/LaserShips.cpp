@@ -118,8 +118,8 @@ void BuildBeamShip(Template& tmpl, ResourceRegistry& resources) {
     AddBeam(root, 0.88f,
             {.glow = kCyan,
              .core = Color(0.9f, 0.98f, 1.0f, 1.0f),
-             .glowWidth = 1.25f,
-             .coreWidth = 0.42f,
+             .glowWidth = 1.6f,
+             .coreWidth = 0.5f,
              .sparkSize = 0.3f,
              .sparkRate = 140.0f});
 

@@ -4,18 +4,14 @@
 
 #include "engine/Engine.h"
 #include "engine/core/Random.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/tween/Tween.h"
 #include "game/core/GameConfig.h"
 #include "game/core/GameMgr.h"
-#include "game/core/LayermaskMgr.h"
 #include "game/core/PrefabsMgr.h"
-#include "game/planet/PlanetMgr.h"
 #include "game/planet/WeaponLaunch.h"
 #include "game/util/SimplePool.h"
 #include "game/weapons/LaserController.h"
-#include "game/weapons/ShieldRule.h"
-#include "packages/voxel/VoxelVolume.h"
+#include "game/weapons/ShipBeam.h"
 
 namespace wb {
 
@@ -27,12 +23,13 @@ constexpr float kOrbitMax = 14.0f;
 constexpr float kDescentSpeed = 3.0f;
 // Per frame, not per second: the orbit runs at the frame rate.
 constexpr float kOrbitDegreesPerFrame = 0.07f;
-constexpr float kRayLength = 200.0f;
-// The beam burns on one frame in six: after a burn the tick counts 5 down to -1.
-constexpr int kTicksBetweenBurns = 5;
 constexpr float kBeamOffSeconds = 5.0f;
-constexpr float kCraterRadius = 0.95f;
-constexpr float kScorchRadius = 1.0f;
+// The beam burns on one frame in six: after a burn the tick counts 5 down to -1.
+const ShipBeam::Burn kBurn{.shieldDamage = GameConfig::Damage_LaserShip1,
+                           .radiusHole = 0.95f,
+                           .paintType = PaintType::PaintShape,
+                           .radiusSurface = 1.0f,
+                           .ticksBetween = 5};
 
 }  // namespace
 
@@ -92,25 +89,12 @@ Routine LaserShip1Controller::ieActiveLaser(float timeActive) {
     beamRemaining_ = timeActive;
     int tick = 0;
     while (true) {
-        const GameMgr* game = GameMgr::instance;
-        const uint32_t mask = game->layermaskMgr != nullptr ? game->layermaskMgr->maskCoreShieldMix : 0u;
-        const Node& node = GetNode();
         // A miss leaves the beam at its last length and burns nothing.
-        if (const auto hit = Raycast(node.Position(), node.Forward(), kRayLength, mask)) {
+        if (const auto hit = ShipBeam::Cast(GetNode())) {
             if (LaserController* laser = laserController.Get()) {
                 laser->SetLaserToPos(hit->point, 0.0f);
             }
-            if (tick < 0) {
-                if (ShieldRule::IsShield(hit->tag)) {
-                    ShieldRule::DamageStruck(hit->node, GameConfig::Damage_LaserShip1);
-                } else if (PlanetMgr* planet = PlanetMgr::instance) {
-                    planet->ForceDestroyAtPos(hit->point, kCraterRadius, 1,
-                                              static_cast<int>(VoxelModifyMode::Subtractive),
-                                              PaintType::PaintShape, kScorchRadius, 1.0f);
-                }
-                ++burns_;
-                tick = kTicksBetweenBurns;
-            }
+            burns_ += ShipBeam::Strike(*hit, kBurn, tick) ? 1 : 0;
         }
         beamRemaining_ -= Engine::Get().time.deltaTime;
         tick -= 1;

@@ -4,13 +4,10 @@
 
 #include "engine/Engine.h"
 #include "engine/core/Random.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/tween/Tween.h"
 #include "game/core/GameConfig.h"
 #include "game/core/GameMgr.h"
-#include "game/core/LayermaskMgr.h"
 #include "game/core/PrefabsMgr.h"
-#include "game/planet/PlanetMgr.h"
 #include "game/planet/WeaponLaunch.h"
 #include "game/services/AudioConfig.h"
 #include "game/services/AudioMgr.h"
@@ -18,8 +15,8 @@
 #include "game/util/TransformUltil.h"
 #include "game/weapons/LaserController.h"
 #include "game/weapons/ShieldRule.h"
+#include "game/weapons/ShipBeam.h"
 #include "game/weapons/ShockwaveEffect.h"
-#include "packages/voxel/VoxelVolume.h"
 
 namespace wb {
 
@@ -29,7 +26,6 @@ namespace {
 constexpr float kAttackDistance = 13.0f;
 constexpr float kTurnSeconds = 1.5f;
 constexpr float kBeamSeconds = 2.0f;
-constexpr float kRayLength = 200.0f;
 // The beam hits on one frame in ten: after a hit the tick counts 9 down to -1.
 constexpr int kTicksBetweenBurns = 9;
 constexpr float kPauseSeconds = 2.0f;
@@ -146,20 +142,21 @@ Routine ShipLaser2::ieActiveLaser(float timeActive) {
     bool firstHit = true;
     float remaining = timeActive;
     int tick = 0;
+    const ShipBeam::Burn burn{.shieldDamage = GameConfig::Damage_LaserShip2,
+                              .radiusHole = radiusHole,
+                              .paintType = PaintType::PaintSphere,
+                              .radiusSurface = radiusSurface,
+                              .ticksBetween = kTicksBetweenBurns};
     while (true) {
-        const GameMgr* game = GameMgr::instance;
-        const uint32_t mask = game->layermaskMgr != nullptr ? game->layermaskMgr->maskCoreShieldMix : 0u;
-        const Node& node = GetNode();
         // A miss leaves the beam at its last length and damages nothing.
-        if (const auto hit = Raycast(node.Position(), node.Forward(), kRayLength, mask)) {
-            const bool shield = ShieldRule::IsShield(hit->tag);
+        if (const auto hit = ShipBeam::Cast(GetNode())) {
             if (firstHit) {
                 firstHit = false;
                 if (shockwaveEffect) {
                     Node& wave = SimplePool::Spawn(shockwaveEffect, hit->point, LookRotation(hit->point));
                     // A wave that starts on a shield does not repaint the planet.
                     if (auto* effect = wave.GetComponent<ShockwaveEffect>()) {
-                        effect->isClearSurface = !shield;
+                        effect->isClearSurface = !ShieldRule::IsShield(hit->tag);
                     }
                     ++shockwaves_;
                 }
@@ -167,17 +164,7 @@ Routine ShipLaser2::ieActiveLaser(float timeActive) {
             if (LaserController* laser = laserController.Get()) {
                 laser->SetLaserToPos(hit->point, 0.0f);
             }
-            if (tick < 0) {
-                if (shield) {
-                    ShieldRule::DamageStruck(hit->node, GameConfig::Damage_LaserShip2);
-                } else if (PlanetMgr* planet = PlanetMgr::instance) {
-                    planet->ForceDestroyAtPos(hit->point, radiusHole, 1,
-                                              static_cast<int>(VoxelModifyMode::Subtractive),
-                                              PaintType::PaintSphere, radiusSurface, 1.0f);
-                }
-                ++burns_;
-                tick = kTicksBetweenBurns;
-            }
+            burns_ += ShipBeam::Strike(*hit, burn, tick) ? 1 : 0;
         }
         remaining -= Engine::Get().time.deltaTime;
         tick -= 1;

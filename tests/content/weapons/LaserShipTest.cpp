@@ -168,7 +168,9 @@ TEST_F(LaserShip, TheBeamCyclesOnAndOffUntilTheOrbitsLifetimeEndsItWhereverItIs)
     EXPECT_NEAR(life, std::round(life), 2.5 * step());
     EXPECT_GE(std::round(life), 35.0);
     EXPECT_LE(std::round(life), 54.0);
-    ASSERT_FALSE(switches.empty());
+    // The fixture's seed gives a ship that lives long enough to see its beam go off and come on again.
+    ASSERT_GE(switches.size(), 3u) << "on at " << (switches.empty() ? -1.0 : switches[0].second)
+                                   << " s, lifetime " << life << " s";
     EXPECT_TRUE(switches[0].first);
     EXPECT_GE(switches[0].second, 2.0 - step());
     EXPECT_LE(switches[0].second, 3.0 + 2.0 * step());
