@@ -160,6 +160,7 @@ void AddBeam(Node& head, const char* name, Vec3 mouth) {
         Stream(flare, 30.0f, 0.12f, 0.0f, 1.0f, Color(0.9f, 0.7f, 1.0f, 0.9f), Color(0.6f, 0.2f, 1.0f, 0.0f),
                1.4f, Additive(Color(0.6f, 0.5f, 0.7f, 0.9f)));
     glow.settings.shape.enabled = false;
+    laser.endLaser = end.Ref();
     beam.SetActive(false);
 }
 
