@@ -4,6 +4,7 @@
 
 #include "content/scenes/GameLayers.h"
 #include "content/weapons/ProjectileTemplates.h"
+#include "content/weapons/SerpentWave.h"
 #include "content/weapons/ShieldAndDragon.h"
 #include "content/weapons/WeaponLook.h"
 #include "engine/anim/AnimationClip.h"
@@ -24,9 +25,9 @@ using namespace weaponlook;
 using weaponmesh::MeshBuilder;
 using weaponmesh::Place;
 
-const Color kArmour{0.26f, 0.27f, 0.33f, 1.0f};
-const Color kArmourLight{0.52f, 0.54f, 0.62f, 1.0f};
-const Color kDark{0.09f, 0.09f, 0.12f, 1.0f};
+const Color kArmour{0.44f, 0.46f, 0.55f, 1.0f};
+const Color kArmourLight{0.72f, 0.74f, 0.82f, 1.0f};
+const Color kDark{0.17f, 0.16f, 0.22f, 1.0f};
 const Color kHorn{0.78f, 0.74f, 0.66f, 1.0f};
 const Color kViolet{0.68f, 0.28f, 1.0f, 1.0f};
 const Color kEyeLeft{1.0f, 0.25f, 0.75f, 1.0f};
@@ -34,7 +35,10 @@ const Color kEyeRight{1.0f, 0.72f, 0.18f, 1.0f};
 
 constexpr int kSegments = 30;
 // Each body segment trails the one before at this distance.
-constexpr float kSpacing = 0.34f;
+constexpr float kSpacing = 0.4f;
+// The body's and the heads' size against their meshes.
+constexpr float kGirth = 1.25f;
+constexpr float kHeadSize = 1.45f;
 constexpr const char* kAttack = "TwinDragon_Attack_1";
 
 /// Places what follows so that its +z runs along `direction` from `from`.
@@ -62,7 +66,9 @@ std::shared_ptr<Mesh> MakeSegment() {
 /// The violet seam between two rings.
 std::shared_ptr<Mesh> MakeSeam() {
     MeshBuilder mesh;
-    mesh.Frustum(Vec3(0.0f, 0.0f, 0.0f), 0.06f, 0.27f, 0.27f, 8, Color(1.0f), false);
+    mesh.Frustum(Vec3(0.0f, 0.0f, 0.0f), 0.05f, 0.305f, 0.305f, 8, Color(1.0f), false);
+    // A glowing keel line under the belly plate.
+    mesh.Box(Vec3(0.0f, -0.255f, 0.0f), Vec3(0.06f, 0.02f, 0.3f), Color(1.0f));
     return mesh.Build("Dragon seam");
 }
 
@@ -154,13 +160,14 @@ void AddBeam(Node& head, const char* name, Vec3 mouth) {
         Stream(flare, 30.0f, 0.12f, 0.0f, 1.0f, Color(0.9f, 0.7f, 1.0f, 0.9f), Color(0.6f, 0.2f, 1.0f, 0.0f),
                1.4f, Additive(Color(0.6f, 0.5f, 0.7f, 0.9f)));
     glow.settings.shape.enabled = false;
+    laser.endLaser = end.Ref();
     beam.SetActive(false);
 }
 
 /// The neck from the shoulders to a head.
 void AddNeck(MeshBuilder& mesh, Vec3 from, Vec3 to) {
     Along(mesh, from, to - from);
-    mesh.Frustum(Vec3(0.0f), glm::length(to - from), 0.16f, 0.11f, 7, kArmour);
+    mesh.Frustum(Vec3(0.0f), glm::length(to - from), 0.24f, 0.15f, 7, kArmour);
     mesh.ResetTransform();
 }
 
@@ -218,8 +225,8 @@ void BuildTwinDragon(Template& tmpl) {
     // The heads and their necks at the front.
     Node& heads = root.CreateChild("Heads");
     heads.localPosition = Vec3(0.0f, 0.0f, 0.12f);
-    const Vec3 leftAt(-0.34f, 0.1f, 0.5f);
-    const Vec3 rightAt(0.34f, 0.1f, 0.5f);
+    const Vec3 leftAt(-0.46f, 0.12f, 0.62f);
+    const Vec3 rightAt(0.46f, 0.12f, 0.62f);
     MeshBuilder necks;
     AddNeck(necks, Vec3(-0.08f, -0.05f, -0.2f), leftAt);
     AddNeck(necks, Vec3(0.08f, -0.05f, -0.2f), rightAt);
@@ -229,13 +236,14 @@ void BuildTwinDragon(Template& tmpl) {
         Node& head = heads.CreateChild(name);
         head.localPosition = at;
         head.localRotation = Euler(0.0f, yaw, 0.0f);
-        AddMesh(head, "Model", std::move(model), Metal(0.55f));
+        AddMesh(head, "Model", std::move(model), Metal(0.55f)).localScale = Vec3(kHeadSize);
         MeshBuilder eyes;
         for (const float side : {-1.0f, 1.0f}) {
             eyes.Sphere(Vec3(side * 0.12f, 0.07f, 0.13f), Vec3(0.045f, 0.035f, 0.05f), 6, 4, Color(1.0f));
         }
-        AddMesh(head, "Eyes", eyes.Build(std::string(name) + " eyes"), Glow(eye, 3.5f));
-        AddBeam(head, beam, Vec3(0.0f, -0.06f, 0.5f));
+        AddMesh(head, "Eyes", eyes.Build(std::string(name) + " eyes"), Glow(eye, 3.5f)).localScale =
+            Vec3(kHeadSize);
+        AddBeam(head, beam, Vec3(0.0f, -0.06f, 0.5f) * kHeadSize);
     };
     addHead("HeadLeft", leftAt, -14.0f, MakeHeadLeft(), kEyeLeft, "LaserBeamLeft");
     addHead("HeadRight", rightAt, 14.0f, MakeHeadRight(), kEyeRight, "LaserBeamRight");
@@ -257,12 +265,12 @@ void BuildTwinDragon(Template& tmpl) {
         segment.localRotation = Euler(-90.0f, 0.0f, 0.0f);
         // Thick behind the heads, thinning to the tail.
         const float t = static_cast<float>(k) / static_cast<float>(kSegments - 1);
-        const float girth = k == 0 ? 1.25f : (t < 0.3f ? 1.0f : 1.0f - 0.7f * (t - 0.3f) / 0.7f);
+        const float girth = kGirth * (k == 0 ? 1.25f : (t < 0.3f ? 1.0f : 1.0f - 0.7f * (t - 0.3f) / 0.7f));
         Node& model = AddMesh(segment, "Plates", ring, armour);
         model.localScale = Vec3(girth);
         Node& light = AddMesh(segment, "Seam", seam, glow);
         light.localPosition = Vec3(0.0f, 0.0f, -0.26f * girth);
-        light.localScale = Vec3(girth * 0.95f);
+        light.localScale = Vec3(girth);
         if (k == kSegments - 1) {
             AddMesh(segment, "Tail", MakeTailBlade(), armour).localScale = Vec3(girth * 1.6f);
         }
@@ -272,6 +280,9 @@ void BuildTwinDragon(Template& tmpl) {
             rig.settings.segments.emplace_back(segment.Ref());
         }
     }
+
+    auto& wave = root.AddComponent<SerpentWave>();
+    wave.settings = {.body = body.Ref(), .amplitude = 0.42f, .wavelength = 14.0f, .frequency = 0.5f};
 
     auto& animator = root.AddComponent<Animator>();
     animator.AddState(IdleState());

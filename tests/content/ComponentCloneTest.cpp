@@ -27,6 +27,7 @@
 #include "content/weapons/BeamFlicker.h"
 #include "content/weapons/ChargeGlow.h"
 #include "content/weapons/GrowAndFade.h"
+#include "content/weapons/SerpentWave.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/ChainFollowRig.h"
 #include "engine/audio/AudioMixer.h"
@@ -650,6 +651,9 @@ std::vector<CloneCase> Cases() {
     });
     table.WithSettings<GrowAndFade>("GrowAndFade", [](auto& s, auto&) {
         s = {.startScale = 0.5f, .endScale = 3.0f, .seconds = 2.0f, .delay = 0.1f, .ease = Ease::InSine};
+    });
+    table.WithSettings<SerpentWave>("SerpentWave", [](auto& s, const Outside& o) {
+        s = {.body = o.node, .amplitude = 0.8f, .wavelength = 6.0f, .frequency = 2.0f};
     });
     table.WithSettings<ArcFlicker>("ArcFlicker", [](auto& s, auto&) {
         s = {.radius = 2.0f, .jitter = 0.5f, .points = 4, .interval = 0.2f};

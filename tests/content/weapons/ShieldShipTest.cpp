@@ -8,9 +8,11 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Resources.h"
 #include "game/core/GameConfig.h"
 #include "game/planet/PlanetMgr.h"
 #include "game/util/SimplePool.h"
+#include "game/weapons/BaseEffectController.h"
 #include "game/weapons/ShipShieldController.h"
 
 namespace wb::test {
@@ -157,6 +159,21 @@ TEST_F(ShieldShip, TheTintFollowsHealthOnEachShipsOwnMaterialAndAFlickerComesBac
     const Color quarter = Lerp(first.colorBreak, first.colorStart, 0.25f);
     ASSERT_TRUE(StepUntilTrue([&] { return first.DumpState()["flickers"].get<int>() >= 1; }, 2.0));
     EXPECT_TRUE(Near(Tint(first), quarter));
+}
+
+TEST_F(ShieldShip, AreaEffectsOnTheShieldLeaveTheShipWhole) {
+    ShipShieldController& ship = RaiseShield(Target());
+    const Vec3 centre = ship.trShield->Position();
+    for (const char* effect :
+         {"Effects/Electric explosion", "Effects/Shockwave", "Effects/Meteor explosion"}) {
+        Node& node = SimplePool::Spawn(Resources::LoadTemplate(effect), centre, kIdentity);
+        if (auto* area = node.GetComponent<BaseEffectController>()) {
+            area->isClearSurface = false;
+        }
+    }
+    StepSeconds(3.0);
+    EXPECT_FLOAT_EQ(Health(ship), 1000.0f);
+    EXPECT_TRUE(ship.GetNode().ActiveSelf());
 }
 
 struct UseUpCase {

@@ -165,6 +165,8 @@ TEST_F(TwinDragon, AHeadBeamOnAShieldDamagesItOnItsSecondFrameAndThenEveryThird)
     // The beam ends on the shield.
     const LineRenderer& line = *dragon.laserHeadLeft->linesRender[0].Get();
     EXPECT_NEAR(line.GetPosition(1).z, 2.0f, 0.05f);
+    ASSERT_NE(dragon.laserHeadLeft->endLaser.Get(), nullptr) << "the burst of light at the beam's end";
+    EXPECT_NEAR(dragon.laserHeadLeft->endLaser->localPosition.z, 2.0f, 0.05f);
     dragon.StopLaserHeadLeft();
     Step(5);
     EXPECT_EQ(shield.hits.size(), 4u);
