@@ -144,17 +144,37 @@ std::shared_ptr<Sprite> ToSprite(std::string name, int width, int height, const 
     return sprite;
 }
 
-std::shared_ptr<Sprite> PlanetThumbnail(const Node& surface, size_t index) {
+/// The thumbnail's view in the skin's model frame: north (model +z) up, seen from the face the gameplay
+/// camera meets first, the north pole leaning a little toward the viewer.
+struct ThumbnailView {
+    Vec3 right;
+    Vec3 up;
+    Vec3 toward;
+    Vec3 Model(Vec3 view) const { return right * view.x + up * view.y + toward * view.z; }
+};
+
+ThumbnailView ViewOf(float tiltDegrees) {
+    constexpr float kFrontLon = 60.0f * kPi / 180.0f;
+    const float t = glm::radians(tiltDegrees);
+    const Vec3 front(std::cos(kFrontLon), std::sin(kFrontLon), 0.0f);
+    const Vec3 toward = glm::normalize(front * std::cos(t) + Vec3(0, 0, 1) * std::sin(t));
+    const Vec3 up = glm::normalize(Vec3(0, 0, 1) - toward * toward.z);
+    return {glm::cross(toward, up), up, toward};
+}
+
+std::vector<Color> PlanetThumbnailPixels(const Node& surface, size_t index) {
     const PaintableTexture* skin = TextureOf(surface);
+    const Node* ringNode = nullptr;
     const PaintableTexture* ring = nullptr;
     for (int i = 0; i < surface.ChildCount(); ++i) {
         if (surface.Child(i)->name == "Ring") {
-            ring = TextureOf(*surface.Child(i));
+            ringNode = surface.Child(i);
+            ring = TextureOf(*ringNode);
         }
     }
     std::vector<Color> pixels(static_cast<size_t>(kPlanetPixels * kPlanetPixels), Color(0.0f));
     if (skin == nullptr) {
-        return ToSprite("thumb_" + surface.name, kPlanetPixels, kPlanetPixels, pixels);
+        return pixels;
     }
     const SkinSampler sampler(*skin);
     float skinRadius = 0.0f;
@@ -166,12 +186,15 @@ std::shared_ptr<Sprite> PlanetThumbnail(const Node& surface, size_t index) {
         profile.emplace(*ring);
     }
     const float ringReach = profile ? profile->outer / glm::max(skinRadius, 1e-6f) : 1.0f;
-    const float tilt = glm::radians(profile ? 24.0f : 18.0f);
-    const float ct = std::cos(tilt);
-    const float st = std::sin(tilt);
+    const ThumbnailView view = ViewOf(profile ? 8.0f : 18.0f);
+    // The ring lies in its node's xz plane.
+    const Vec3 ringNormal =
+        ringNode != nullptr ? glm::normalize(ringNode->localRotation * Vec3(0, 1, 0)) : kUp;
+    const float ringFacing = glm::dot(view.toward, ringNormal);
     // The ball fills the picture; a ringed planet shrinks so that its ring fits.
     const float ballPixels = kPlanetPixels * 0.47f / glm::max(1.0f, ringReach);
     const Vec3 light = glm::normalize(Vec3(-0.55f, 0.55f, 0.65f));
+    const Vec3 lightModel = view.Model(light);
     const Color air = index < kAtmosphere.size() ? kAtmosphere[index] : Color(0.0f);
     for (int py = 0; py < kPlanetPixels; ++py) {
         for (int px = 0; px < kPlanetPixels; ++px) {
@@ -182,9 +205,7 @@ std::shared_ptr<Sprite> PlanetThumbnail(const Node& surface, size_t index) {
             float sphereZ = -1e9f;
             if (r2 < 1.0f) {
                 const Vec3 n(u, v, std::sqrt(1.0f - r2));
-                // View to model: the north pole leans toward the viewer.
-                const Vec3 model(n.x, ct * n.y + st * n.z, -st * n.y + ct * n.z);
-                const Color texel = sampler.At(model);
+                const Color texel = sampler.At(view.Model(n));
                 const float diffuse = glm::max(0.0f, glm::dot(n, light));
                 const float shade = 0.1f + 0.95f * std::pow(diffuse, 0.85f);
                 Vec3 c = Vec3(texel) * shade;
@@ -199,16 +220,18 @@ std::shared_ptr<Sprite> PlanetThumbnail(const Node& surface, size_t index) {
                 const float lit = glm::max(0.0f, glm::dot(glm::normalize(Vec3(u, v, 0.0f)), light));
                 out = Color(Vec3(air), glm::clamp(k, 0.0f, 1.0f) * air.w * 0.5f * (0.3f + 0.7f * lit));
             }
-            if (profile && std::abs(st) > 1e-4f) {
-                // The ring plane (model y = 0) along the view ray through this pixel.
-                const float z = -v * ct / st;
-                const float mx = u;
-                const float mz = -st * v + ct * z;
-                const float rr = glm::length(Vec2(mx, mz)) * skinRadius;
+            if (profile && std::abs(ringFacing) > 1e-4f) {
+                // Where the view ray through this pixel meets the ring's plane.
+                const Vec3 onRay = view.right * u + view.up * v;
+                const float z = -glm::dot(onRay, ringNormal) / ringFacing;
+                const Vec3 p = onRay + view.toward * z;
+                const float rr = glm::length(p) * skinRadius;
                 if (rr >= profile->inner && rr <= profile->outer && (z > sphereZ || out.w <= 0.0f)) {
                     const Color rc = profile->colour[static_cast<size_t>(profile->Bin(rr))];
-                    const float shadow = (z < 0.0f && r2 < 1.0f) ? 0.45f : 1.0f;
-                    const Color ringColour(Vec3(rc) * (0.55f + 0.45f * shadow), rc.w);
+                    // The planet's shadow on the ring, away from the light.
+                    const float along = glm::dot(p, lightModel);
+                    const bool shadowed = along < 0.0f && glm::length(p - lightModel * along) < 1.0f;
+                    const Color ringColour(Vec3(rc) * (shadowed ? 0.3f : 1.0f), rc.w);
                     out = Color(glm::mix(Vec3(out), Vec3(ringColour), ringColour.w),
                                 glm::max(out.w, ringColour.w));
                 }
@@ -216,7 +239,7 @@ std::shared_ptr<Sprite> PlanetThumbnail(const Node& surface, size_t index) {
             pixels[static_cast<size_t>(py * kPlanetPixels + px)] = out;
         }
     }
-    return ToSprite("thumb_" + surface.name, kPlanetPixels, kPlanetPixels, pixels);
+    return pixels;
 }
 
 uint32_t Hash(uint32_t x) {
@@ -260,9 +283,24 @@ float Clouds(Vec2 p, uint32_t seed) {
 std::vector<std::shared_ptr<Sprite>> PlanetThumbnails(const Node& container) {
     std::vector<std::shared_ptr<Sprite>> sprites;
     for (int i = 0; i < container.ChildCount(); ++i) {
-        sprites.push_back(PlanetThumbnail(*container.Child(i), static_cast<size_t>(i)));
+        const Node& surface = *container.Child(i);
+        sprites.push_back(ToSprite("thumb_" + surface.name, kPlanetPixels, kPlanetPixels,
+                                   PlanetThumbnailPixels(surface, static_cast<size_t>(i))));
     }
     return sprites;
+}
+
+void RedrawPlanetThumbnail(Sprite& sprite, const Node& surface, size_t index) {
+    if (!sprite.image || sprite.image->width != kPlanetPixels || sprite.image->height != kPlanetPixels) {
+        return;
+    }
+    const std::vector<Color> pixels = PlanetThumbnailPixels(surface, index);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        for (int k = 0; k < 4; ++k) {
+            sprite.image->pixels[i * 4 + static_cast<size_t>(k)] = Byte(pixels[i][k]);
+        }
+    }
+    ++sprite.image->version;
 }
 
 std::vector<std::shared_ptr<Sprite>> SkyThumbnails(std::span<const MaterialPtr> skies) {
