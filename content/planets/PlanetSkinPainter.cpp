@@ -51,12 +51,8 @@ struct Frame {
 // be seen at a glance sit there.
 constexpr float kFrontLon = 60.0f * kDeg;
 
-Frame UprightFrame() {
-    return {Vec3(0, 0, 1), Vec3(1, 0, 0), Vec3(0, 1, 0)};
-}
-
-Frame SaturnFrame() {
-    const Vec3 n = SaturnNorth();
+Frame FrameOf(PlanetType planet) {
+    const Vec3 n = PlanetNorth(planet);
     const Vec3 e0 = glm::normalize(glm::cross(Vec3(0, 1, 0), n));
     return {n, e0, glm::cross(n, e0)};
 }
@@ -301,7 +297,8 @@ Vec3 Jupiter(const Place& p) {
     float latDeg = p.lat / kDeg + 3.2f * eddy + 0.8f * fine;
 
     // The great storm pulls the bands around it.
-    constexpr float kSpotLat = -22.0f;
+    // A little north of the real storm's 22 degrees south, so that it faces the camera.
+    constexpr float kSpotLat = -18.0f;
     const float spot = SpotDistance(p, kSpotLat, kFrontLon, 13.0f, 8.0f);
     const float pull = std::exp(-spot * spot * 0.35f);
     latDeg = std::lerp(latDeg, kSpotLat + (latDeg - kSpotLat) * 0.6f, pull);
@@ -320,7 +317,7 @@ Vec3 Jupiter(const Place& p) {
     // A string of small white ovals in the south, a few in the north.
     for (int i = 0; i < 7; ++i) {
         const float lon = kFrontLon - 1.3f + static_cast<float>(i) * 0.42f;
-        const float d = SpotDistance(p, -40.0f + (i % 2) * 1.5f, lon, 3.6f, 2.4f);
+        const float d = SpotDistance(p, -36.0f + (i % 2) * 1.5f, lon, 3.6f, 2.4f);
         c = Mix(c, Vec3(0.98f, 0.96f, 0.92f), Smooth(1.0f, 0.7f, d));
     }
     for (int i = 0; i < 4; ++i) {
@@ -366,10 +363,10 @@ Vec3 Neptune(const Place& p) {
         0.5f + 0.5f * std::sin(latDeg * 0.3f + 2.0f * FbmAligned(Vec3(q.x * 3, q.y * 3, q.z * 10), 3, 81)));
     c = Mix(c, Vec3(0.10f, 0.20f, 0.58f), Smooth(50.0f, 80.0f, std::abs(latDeg)));
     // The dark spot, with its white companion cloud along its southern edge.
-    const float dark = SpotDistance(p, -20.0f, kFrontLon, 11.0f, 6.5f);
+    const float dark = SpotDistance(p, -16.0f, kFrontLon, 11.0f, 6.5f);
     c = Mix(c, Vec3(0.05f, 0.10f, 0.36f), Smooth(1.0f, 0.55f, dark));
     c = Mix(c, Vec3(0.10f, 0.20f, 0.60f), Smooth(1.35f, 1.0f, dark) * Smooth(0.8f, 1.05f, dark) * 0.6f);
-    const float companion = SpotDistance(p, -27.5f, kFrontLon + 0.12f, 9.0f, 2.0f);
+    const float companion = SpotDistance(p, -23.5f, kFrontLon + 0.12f, 9.0f, 2.0f);
     c = Mix(c, Vec3(0.92f, 0.96f, 1.0f), Smooth(1.0f, 0.35f, companion + 0.3f * Fbm(q * 40.0f, 2, 82)));
     // Streaky high clouds, long along the latitudes.
     const float streaks = FbmAligned(Vec3(q.x * 2.5f, q.y * 2.5f, q.z * 38.0f), 5, 83);
@@ -464,16 +461,16 @@ constexpr std::array<std::array<float, 3>, 9> kMeanColour{{
 
 }  // namespace
 
-Vec3 SaturnNorth() {
+Vec3 PlanetNorth(PlanetType planet) {
     // Toward the gameplay camera, whose rig turns -30 degrees about the up axis (model +z).
     const Vec3 toCamera = glm::normalize(Vec3(std::cos(kFrontLon), std::sin(kFrontLon), 0.0f));
-    constexpr float kLean = 20.0f * kDeg;
-    return glm::normalize(Vec3(0, 0, 1) * std::cos(kLean) + toCamera * std::sin(kLean));
+    const float lean = (planet == PlanetType::Saturn ? 20.0f : 14.0f) * kDeg;
+    return glm::normalize(Vec3(0, 0, 1) * std::cos(lean) + toCamera * std::sin(lean));
 }
 
 std::vector<uint8_t> PaintSkin(PlanetType planet, int width, int height) {
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
-    const Frame frame = planet == PlanetType::Saturn ? SaturnFrame() : UprightFrame();
+    const Frame frame = FrameOf(planet);
     const std::vector<RayedCrater> rayed = RayedCraters(39, 14, 0.035f, 0.09f);
     ParallelRows(height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {

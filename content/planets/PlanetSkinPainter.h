@@ -25,9 +25,11 @@ inline constexpr int kRingHeight = 256;
 inline constexpr float kRingInner = 1.22f;
 inline constexpr float kRingOuter = 2.05f;
 
-/// Saturn's north in its surface's model frame: leaned about 20 degrees toward the gameplay camera, so
-/// that its bands and ring (which lies in its equator) show their northern face together.
-Vec3 SaturnNorth();
+/// A planet's north in its surface's model frame: model +z (which the surface's rest rotation turns up)
+/// leaned toward the gameplay camera, 14 degrees so that the caps and high latitudes show from a camera
+/// that sees the planet from its equator, 20 for Saturn so that its bands and ring (which lies in its
+/// equator) show their northern face together.
+Vec3 PlanetNorth(PlanetType planet);
 
 /// The finished skin of `planet`, width * height * 4 bytes. Costs about a second in a release build for
 /// the full size (painted on a few threads inside the call).

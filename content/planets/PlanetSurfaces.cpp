@@ -93,7 +93,7 @@ std::shared_ptr<Mesh> MakeRingMesh(float inner, float outer, int segments) {
 /// darkened where the planet's shadow falls on it.
 void AddRing(Node& saturn) {
     Node& ring = saturn.CreateChild("Ring");
-    ring.localRotation = FromToRotation(Vec3(0, 1, 0), SaturnNorth());
+    ring.localRotation = FromToRotation(Vec3(0, 1, 0), PlanetNorth(PlanetType::Saturn));
     const float inner = kSkinRadius * kRingInner;
     const float outer = kSkinRadius * kRingOuter;
     auto& paintable = ring.AddComponent<PaintableTextureComponent>(

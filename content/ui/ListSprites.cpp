@@ -186,7 +186,8 @@ std::vector<Color> PlanetThumbnailPixels(const Node& surface, size_t index) {
         profile.emplace(*ring);
     }
     const float ringReach = profile ? profile->outer / glm::max(skinRadius, 1e-6f) : 1.0f;
-    const ThumbnailView view = ViewOf(profile ? 8.0f : 18.0f);
+    // The skins lean 14 degrees (Saturn 20) toward the camera already.
+    const ThumbnailView view = ViewOf(6.0f);
     // The ring lies in its node's xz plane.
     const Vec3 ringNormal =
         ringNode != nullptr ? glm::normalize(ringNode->localRotation * Vec3(0, 1, 0)) : kUp;

@@ -236,14 +236,16 @@ TEST(PlanetSkinLook, EachPlanetHasItsHueAndNoTwoAreAlike) {
     }
 }
 
-TEST(PlanetSkinLook, NorthIsModelUpAxisWithTheCapsOnIt) {
+TEST(PlanetSkinLook, NorthIsNearModelUpWithTheCapsOnIt) {
     constexpr int kW = 192;
     constexpr int kH = 96;
-    // The surfaces' rest rotation turns model +z to the world's up: the caps sit there.
+    // The surfaces' rest rotation turns model +z to the world's up: the caps sit near it.
     for (const PlanetType planet : {PlanetType::Earth, PlanetType::Mars}) {
         SCOPED_TRACE(static_cast<int>(planet));
         const std::vector<uint8_t> skin = PaintSkin(planet, kW, kH);
-        const Vec3 north = TexelToward(skin, kW, kH, Vec3(0.0f, 0.0f, 1.0f));
+        const Vec3 axis = planets::PlanetNorth(planet);
+        EXPECT_LT(glm::degrees(std::acos(axis.z)), 15.0f) << "north stays near model +z";
+        const Vec3 north = TexelToward(skin, kW, kH, axis);
         EXPECT_GT(glm::min(glm::min(north.x, north.y), north.z), 0.8f) << "a white cap at the north pole";
     }
     const std::vector<uint8_t> mars = PaintSkin(PlanetType::Mars, kW, kH);
@@ -261,7 +263,7 @@ TEST(PlanetSkinLook, SaturnsRingHasGapsAndItsBandsLeanWithIt) {
         inGap = gap;
     }
     EXPECT_GE(gaps, 2) << "the wide gap and the thin one";
-    const Vec3 north = planets::SaturnNorth();
+    const Vec3 north = planets::PlanetNorth(PlanetType::Saturn);
     EXPECT_NEAR(glm::degrees(std::acos(north.z)), 20.0f, 0.5f);
 }
 
