@@ -125,7 +125,7 @@ void PlanetSkinBaker::Wear(Job& job) {
     const auto index = static_cast<size_t>(job.planet);
     if (game != nullptr && game->spriteMgr != nullptr && index < game->spriteMgr->spritePlanets.size() &&
         game->spriteMgr->spritePlanets[index]) {
-        ui::RedrawPlanetThumbnail(*game->spriteMgr->spritePlanets[index], *surface, index);
+        ui::RedrawPlanetThumbnail(*game->spriteMgr->spritePlanets[index], *surface);
     }
 }
 

@@ -23,7 +23,8 @@ class PlanetSkinBaker : public Cloneable<PlanetSkinBaker, Behaviour> {
     PlanetSkinBaker(const PlanetSkinBaker& other) : Cloneable(other) {}
     ~PlanetSkinBaker() override;
 
-    /// `surface` wears a stand-in for `planet`'s skin until its painted one is ready.
+    /// `surface` wears a stand-in for `planet`'s skin until its painted one is ready. Only while the scene
+    /// is built, before this wakes (the worker walks the list).
     void Add(Node& surface, PlanetType planet);
     /// How many skins are still stand-ins.
     int Pending() const;

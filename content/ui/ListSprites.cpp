@@ -5,6 +5,7 @@
 #include <numbers>
 #include <string>
 
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/Node.h"
 #include "packages/paint/PaintComponents.h"
 #include "packages/paint/PaintableTexture.h"
@@ -17,19 +18,6 @@ constexpr int kPlanetPixels = 160;
 constexpr int kSkyWidth = 144;
 constexpr int kSkyHeight = 216;
 constexpr float kPi = std::numbers::pi_v<float>;
-
-/// The rim glow of the planets that have air, by planet index (alpha: strength).
-constexpr std::array<Color, 9> kAtmosphere{{
-    {0.45f, 0.7f, 1.0f, 0.9f},   // Earth
-    {0.0f, 0.0f, 0.0f, 0.0f},    // Mercury
-    {1.0f, 0.65f, 0.6f, 0.35f},  // Mars
-    {1.0f, 0.9f, 0.7f, 0.4f},    // Saturn
-    {0.7f, 1.0f, 1.0f, 0.8f},    // Uranus
-    {0.4f, 0.6f, 1.0f, 0.7f},    // Neptune
-    {0.0f, 0.0f, 0.0f, 0.0f},    // Pluto
-    {1.0f, 0.9f, 0.75f, 0.4f},   // Jupiter
-    {1.0f, 0.85f, 0.55f, 0.7f},  // Venus
-}};
 
 /// Reads a paintable texture's original pixels by direction from its centre.
 class SkinSampler {
@@ -162,7 +150,7 @@ ThumbnailView ViewOf(float tiltDegrees) {
     return {glm::cross(toward, up), up, toward};
 }
 
-std::vector<Color> PlanetThumbnailPixels(const Node& surface, size_t index) {
+std::vector<Color> PlanetThumbnailPixels(const Node& surface) {
     const PaintableTexture* skin = TextureOf(surface);
     const Node* ringNode = nullptr;
     const PaintableTexture* ring = nullptr;
@@ -196,7 +184,14 @@ std::vector<Color> PlanetThumbnailPixels(const Node& surface, size_t index) {
     const float ballPixels = kPlanetPixels * 0.47f / glm::max(1.0f, ringReach);
     const Vec3 light = glm::normalize(Vec3(-0.55f, 0.55f, 0.65f));
     const Vec3 lightModel = view.Model(light);
-    const Color air = index < kAtmosphere.size() ? kAtmosphere[index] : Color(0.0f);
+    // The rim glow of the skin's own material, where the planet has air (alpha: strength).
+    const auto* renderer = surface.GetComponent<MeshRenderer>();
+    Color air(0.0f);
+    if (renderer != nullptr && renderer->settings.material &&
+        renderer->settings.material->HasProperty("_RimColor")) {
+        air = renderer->settings.material->GetColor("_RimColor");
+        air.w = glm::min(0.9f, air.w * 0.8f);
+    }
     for (int py = 0; py < kPlanetPixels; ++py) {
         for (int px = 0; px < kPlanetPixels; ++px) {
             const float u = (static_cast<float>(px) + 0.5f - kPlanetPixels * 0.5f) / ballPixels;
@@ -285,17 +280,17 @@ std::vector<std::shared_ptr<Sprite>> PlanetThumbnails(const Node& container) {
     std::vector<std::shared_ptr<Sprite>> sprites;
     for (int i = 0; i < container.ChildCount(); ++i) {
         const Node& surface = *container.Child(i);
-        sprites.push_back(ToSprite("thumb_" + surface.name, kPlanetPixels, kPlanetPixels,
-                                   PlanetThumbnailPixels(surface, static_cast<size_t>(i))));
+        sprites.push_back(
+            ToSprite("thumb_" + surface.name, kPlanetPixels, kPlanetPixels, PlanetThumbnailPixels(surface)));
     }
     return sprites;
 }
 
-void RedrawPlanetThumbnail(Sprite& sprite, const Node& surface, size_t index) {
+void RedrawPlanetThumbnail(Sprite& sprite, const Node& surface) {
     if (!sprite.image || sprite.image->width != kPlanetPixels || sprite.image->height != kPlanetPixels) {
         return;
     }
-    const std::vector<Color> pixels = PlanetThumbnailPixels(surface, index);
+    const std::vector<Color> pixels = PlanetThumbnailPixels(surface);
     for (size_t i = 0; i < pixels.size(); ++i) {
         for (int k = 0; k < 4; ++k) {
             sprite.image->pixels[i * 4 + static_cast<size_t>(k)] = Byte(pixels[i][k]);
