@@ -21,8 +21,10 @@ inline constexpr float kSkinRadius = 1.5f;
 inline constexpr float kBodyRadius = 8.0f;
 
 /// Adds the nine surface nodes under `container`, in planet order, each named after its planet and
-/// carrying a paintable skin; Saturn's carries its ring (a child with a paintable texture of its own) and a
-/// child without one (the haze).
+/// carrying a paintable skin authored with north along model +z; Saturn's carries its ring (a child with a
+/// paintable texture of its own, in Saturn's leaning equator) and a child without one (the haze). Earth's
+/// skin is read from the bake cache (or painted) at once; the others wear stand-ins until the
+/// PlanetSkinBaker that this adds to `container` puts their painted skins on.
 void AddPlanetSurfaces(Node& container);
 /// The hull material of each planet, by planet index: the hot rock inside its craters.
 std::vector<MaterialPtr> MakeHullMaterials();

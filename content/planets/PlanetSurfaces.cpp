@@ -1,9 +1,14 @@
-#include "content/planets/PlanetLook.h"
-
 #include <array>
+#include <cmath>
+#include <numbers>
 #include <string>
 
+#include "content/planets/PlanetLook.h"
+#include "content/planets/PlanetSkinBaker.h"
+#include "content/planets/PlanetSkinCache.h"
+#include "content/planets/PlanetSkinPainter.h"
 #include "content/sandbox/Procedural.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Node.h"
 #include "game/core/GameTypes.h"
@@ -14,77 +19,118 @@ namespace wb::planets {
 
 namespace {
 
-struct Palette {
-    Color low;
-    Color high;
-    float banding;  // 0 for rocky worlds, up to 1 for gas giants
-};
-
-// Index by PlanetType.
-constexpr std::array<Palette, 9> kPalettes{{
-    {{0.1f, 0.3f, 0.7f, 1}, {0.3f, 0.6f, 0.3f, 1}, 0.0f},        // Earth
-    {{0.35f, 0.34f, 0.33f, 1}, {0.6f, 0.58f, 0.56f, 1}, 0.0f},   // Mercury
-    {{0.55f, 0.22f, 0.1f, 1}, {0.8f, 0.45f, 0.25f, 1}, 0.0f},    // Mars
-    {{0.75f, 0.65f, 0.45f, 1}, {0.92f, 0.85f, 0.65f, 1}, 1.0f},  // Saturn
-    {{0.55f, 0.8f, 0.85f, 1}, {0.7f, 0.9f, 0.92f, 1}, 0.3f},     // Uranus
-    {{0.1f, 0.2f, 0.6f, 1}, {0.25f, 0.4f, 0.85f, 1}, 0.5f},      // Neptune
-    {{0.55f, 0.45f, 0.35f, 1}, {0.85f, 0.78f, 0.68f, 1}, 0.0f},  // Pluto
-    {{0.6f, 0.42f, 0.3f, 1}, {0.9f, 0.82f, 0.7f, 1}, 1.0f},      // Jupiter
-    {{0.8f, 0.7f, 0.4f, 1}, {0.95f, 0.9f, 0.7f, 1}, 0.6f},       // Venus
+/// The thin glow at each planet's limb (alpha: strength), by planet index: blue air on Earth, a faint
+/// pink on Mars, warm haze on Venus, none on the airless worlds.
+constexpr std::array<Color, 9> kLimb{{
+    {0.35f, 0.62f, 1.0f, 1.1f},   // Earth
+    {0.0f, 0.0f, 0.0f, 0.0f},     // Mercury
+    {1.0f, 0.62f, 0.58f, 0.5f},   // Mars
+    {1.0f, 0.88f, 0.66f, 0.35f},  // Saturn
+    {0.72f, 1.0f, 1.0f, 0.85f},   // Uranus
+    {0.42f, 0.62f, 1.0f, 0.7f},   // Neptune
+    {0.0f, 0.0f, 0.0f, 0.0f},     // Pluto
+    {1.0f, 0.9f, 0.74f, 0.3f},    // Jupiter
+    {1.0f, 0.82f, 0.5f, 0.9f},    // Venus
 }};
 
-constexpr int kSkinWidth = 256;
-constexpr int kSkinHeight = 128;
+// The cool fill that keeps the night side readable.
+const Color kFill{0.16f, 0.22f, 0.38f, 1.0f};
 
-std::vector<uint8_t> Skin(const Palette& palette, uint32_t seed) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(kSkinWidth * kSkinHeight * 4));
-    for (int y = 0; y < kSkinHeight; ++y) {
-        for (int x = 0; x < kSkinWidth; ++x) {
-            const Vec3 d = sandbox::EquirectDirection((static_cast<float>(x) + 0.5f) / kSkinWidth,
-                                                      (static_cast<float>(y) + 0.5f) / kSkinHeight);
-            const float rock = sandbox::Fbm(d * 3.0f + Vec3(static_cast<float>(seed)), 4);
-            const float bands = 0.5f + 0.5f * std::sin(d.y * 18.0f + rock * 4.0f);
-            const float t = glm::clamp(glm::mix(rock, bands, palette.banding), 0.0f, 1.0f);
-            const Color c = glm::mix(palette.low, palette.high, t);
-            uint8_t* p = &pixels[static_cast<size_t>((y * kSkinWidth + x) * 4)];
-            p[0] = static_cast<uint8_t>(c.x * 255.0f);
-            p[1] = static_cast<uint8_t>(c.y * 255.0f);
-            p[2] = static_cast<uint8_t>(c.z * 255.0f);
-            p[3] = 255;
-        }
-    }
-    return pixels;
-}
-
-Node& AddSkin(Node& parent, std::string name, std::vector<uint8_t> pixels, float radius) {
-    Node& node = parent.CreateChild(std::move(name));
-    auto& paintable = node.AddComponent<PaintableTextureComponent>(std::make_shared<PaintableTexture>(
-        PaintableTexture::UvSphere(kSkinWidth, kSkinHeight, radius, std::move(pixels))));
-    auto& painted = node.AddComponent<PaintedSurface>();
-    painted.settings.paintable = &paintable;
+MaterialPtr SkinMaterial(PaintedSurface& painted, Color limb, bool sphere) {
     auto material = std::make_shared<Material>(shaders::kPlanetSkin);
     material->SetMainTexture(painted.Texture());
     material->SetFloat("_Cutoff", 0.5f);
-    node.AddComponent<MeshFilter>(sandbox::MakeUvSphere(radius, 96, 48));
-    node.AddComponent<MeshRenderer>(material);
+    material->SetColor("_RimColor", limb);
+    material->SetColor("_FillColor", kFill);
+    // A sphere's texel is found from the point's direction, so no seam or pole pinch shows.
+    material->SetFloat("_SphereUV", sphere ? 1.0f : 0.0f);
+    material->SetFloat("_ShadowRadius", 0.0f);
+    return material;
+}
+
+Node& AddSkin(Node& parent, std::string name, std::vector<uint8_t> pixels, Color limb) {
+    Node& node = parent.CreateChild(std::move(name));
+    auto& paintable = node.AddComponent<PaintableTextureComponent>(std::make_shared<PaintableTexture>(
+        PaintableTexture::UvSphere(kSkinWidth, kSkinHeight, kSkinRadius, std::move(pixels))));
+    auto& painted = node.AddComponent<PaintedSurface>();
+    painted.settings.paintable = &paintable;
+    node.AddComponent<MeshFilter>(sandbox::MakeUvSphere(kSkinRadius, 128, 64));
+    node.AddComponent<MeshRenderer>(SkinMaterial(painted, limb, true));
     return node;
+}
+
+/// A flat annulus in the model's xz plane, its uv laid out as the paint package's flat ring (u from the
+/// inner to the outer edge, v once around from +x toward +z).
+std::shared_ptr<Mesh> MakeRingMesh(float inner, float outer, int segments) {
+    std::vector<Vec3> positions;
+    std::vector<Vec3> normals;
+    std::vector<Vec2> uvs;
+    std::vector<uint32_t> indices;
+    for (int s = 0; s <= segments; ++s) {
+        const float v = static_cast<float>(s) / static_cast<float>(segments);
+        const float phi = 2.0f * std::numbers::pi_v<float> * v;
+        const Vec3 dir(std::cos(phi), 0.0f, std::sin(phi));
+        positions.push_back(dir * inner);
+        positions.push_back(dir * outer);
+        normals.insert(normals.end(), {Vec3(0, 1, 0), Vec3(0, 1, 0)});
+        uvs.emplace_back(0.0f, v);
+        uvs.emplace_back(1.0f, v);
+        if (s < segments) {
+            const auto a = static_cast<uint32_t>(2 * s);
+            // Wound so that the upper face (+y) is the front.
+            indices.insert(indices.end(), {a, a + 2, a + 1, a + 1, a + 2, a + 3});
+        }
+    }
+    auto mesh = std::make_shared<Mesh>("Ring");
+    mesh->SetVertices(std::move(positions));
+    mesh->SetNormals(std::move(normals));
+    mesh->SetUVs(std::move(uvs));
+    mesh->SetIndices(std::move(indices));
+    return mesh;
+}
+
+/// Saturn's ring, in its equator: a child with a paintable texture of its own, seen from both sides and
+/// darkened where the planet's shadow falls on it.
+void AddRing(Node& saturn) {
+    Node& ring = saturn.CreateChild("Ring");
+    ring.localRotation = FromToRotation(Vec3(0, 1, 0), PlanetNorth(PlanetType::Saturn));
+    const float inner = kSkinRadius * kRingInner;
+    const float outer = kSkinRadius * kRingOuter;
+    auto& paintable = ring.AddComponent<PaintableTextureComponent>(
+        std::make_shared<PaintableTexture>(PaintableTexture::FlatRing(kRingWidth, kRingHeight, inner, outer,
+                                                                      PaintRing(kRingWidth, kRingHeight))));
+    auto& painted = ring.AddComponent<PaintedSurface>();
+    painted.settings.paintable = &paintable;
+    auto material = SkinMaterial(painted, Color(0.0f), false);
+    material->cull = CullMode::Off;
+    material->SetFloat("_ShadowRadius", kSkinRadius);
+    ring.AddComponent<MeshFilter>(MakeRingMesh(inner, outer, 256));
+    ring.AddComponent<MeshRenderer>(material);
 }
 
 }  // namespace
 
 void AddPlanetSurfaces(Node& container) {
+    auto& baker = container.AddComponent<PlanetSkinBaker>();
     for (const auto& [name, type] : EnumNames<PlanetType>::values) {
         const auto index = static_cast<size_t>(type);
-        Node& surface = AddSkin(container, std::string(name),
-                                Skin(kPalettes[index], static_cast<uint32_t>(index)), kSkinRadius);
+        // Earth is on show when the game opens: its skin is made here, the others' in the background.
+        const bool now = type == PlanetType::Earth;
+        std::vector<uint8_t> pixels =
+            now ? BakedOrPainted(name, kSkinWidth, kSkinHeight,
+                                 [type] { return PaintSkin(type, kSkinWidth, kSkinHeight); })
+                : StandInSkin(type, kSkinWidth, kSkinHeight);
+        Node& surface = AddSkin(container, std::string(name), std::move(pixels), kLimb[index]);
+        if (!now) {
+            baker.Add(surface, type);
+        }
         if (type == PlanetType::Saturn) {
-            // The ring: a flattened skin of its own, and a haze child that paints nothing.
-            Node& ring = AddSkin(surface, "Ring", Skin(kPalettes[index], 99), kSkinRadius * 1.9f);
-            ring.localScale = Vec3(1.0f, 0.02f, 1.0f);
+            AddRing(surface);
+            // A soft haze round the ball: a child that paints nothing.
             Node& haze = surface.CreateChild("Haze");
             auto air = std::make_shared<Material>(shaders::kAtmosphere);
-            air->SetColor("_Color", Color(0.9f, 0.8f, 0.6f, 1.0f));
-            haze.AddComponent<MeshFilter>(sandbox::MakeUvSphere(kSkinRadius * 1.05f, 48, 24));
+            air->SetColor("_Color", Color(0.9f, 0.8f, 0.6f, 0.6f));
+            haze.AddComponent<MeshFilter>(sandbox::MakeUvSphere(kSkinRadius * 1.04f, 48, 24));
             haze.AddComponent<MeshRenderer>(air);
         }
     }

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <string>
 
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/Node.h"
 #include "packages/paint/PaintComponents.h"
 #include "packages/paint/PaintableTexture.h"
@@ -17,19 +18,6 @@ constexpr int kPlanetPixels = 160;
 constexpr int kSkyWidth = 144;
 constexpr int kSkyHeight = 216;
 constexpr float kPi = std::numbers::pi_v<float>;
-
-/// The rim glow of the planets that have air, by planet index (alpha: strength).
-constexpr std::array<Color, 9> kAtmosphere{{
-    {0.45f, 0.7f, 1.0f, 0.9f},   // Earth
-    {0.0f, 0.0f, 0.0f, 0.0f},    // Mercury
-    {1.0f, 0.65f, 0.6f, 0.35f},  // Mars
-    {1.0f, 0.9f, 0.7f, 0.4f},    // Saturn
-    {0.7f, 1.0f, 1.0f, 0.8f},    // Uranus
-    {0.4f, 0.6f, 1.0f, 0.7f},    // Neptune
-    {0.0f, 0.0f, 0.0f, 0.0f},    // Pluto
-    {1.0f, 0.9f, 0.75f, 0.4f},   // Jupiter
-    {1.0f, 0.85f, 0.55f, 0.7f},  // Venus
-}};
 
 /// Reads a paintable texture's original pixels by direction from its centre.
 class SkinSampler {
@@ -144,17 +132,37 @@ std::shared_ptr<Sprite> ToSprite(std::string name, int width, int height, const 
     return sprite;
 }
 
-std::shared_ptr<Sprite> PlanetThumbnail(const Node& surface, size_t index) {
+/// The thumbnail's view in the skin's model frame: north (model +z) up, seen from the face the gameplay
+/// camera meets first, the north pole leaning a little toward the viewer.
+struct ThumbnailView {
+    Vec3 right;
+    Vec3 up;
+    Vec3 toward;
+    Vec3 Model(Vec3 view) const { return right * view.x + up * view.y + toward * view.z; }
+};
+
+ThumbnailView ViewOf(float tiltDegrees) {
+    constexpr float kFrontLon = 60.0f * kPi / 180.0f;
+    const float t = glm::radians(tiltDegrees);
+    const Vec3 front(std::cos(kFrontLon), std::sin(kFrontLon), 0.0f);
+    const Vec3 toward = glm::normalize(front * std::cos(t) + Vec3(0, 0, 1) * std::sin(t));
+    const Vec3 up = glm::normalize(Vec3(0, 0, 1) - toward * toward.z);
+    return {glm::cross(toward, up), up, toward};
+}
+
+std::vector<Color> PlanetThumbnailPixels(const Node& surface) {
     const PaintableTexture* skin = TextureOf(surface);
+    const Node* ringNode = nullptr;
     const PaintableTexture* ring = nullptr;
     for (int i = 0; i < surface.ChildCount(); ++i) {
         if (surface.Child(i)->name == "Ring") {
-            ring = TextureOf(*surface.Child(i));
+            ringNode = surface.Child(i);
+            ring = TextureOf(*ringNode);
         }
     }
     std::vector<Color> pixels(static_cast<size_t>(kPlanetPixels * kPlanetPixels), Color(0.0f));
     if (skin == nullptr) {
-        return ToSprite("thumb_" + surface.name, kPlanetPixels, kPlanetPixels, pixels);
+        return pixels;
     }
     const SkinSampler sampler(*skin);
     float skinRadius = 0.0f;
@@ -166,13 +174,24 @@ std::shared_ptr<Sprite> PlanetThumbnail(const Node& surface, size_t index) {
         profile.emplace(*ring);
     }
     const float ringReach = profile ? profile->outer / glm::max(skinRadius, 1e-6f) : 1.0f;
-    const float tilt = glm::radians(profile ? 24.0f : 18.0f);
-    const float ct = std::cos(tilt);
-    const float st = std::sin(tilt);
+    // The skins lean 14 degrees (Saturn 20) toward the camera already.
+    const ThumbnailView view = ViewOf(6.0f);
+    // The ring lies in its node's xz plane.
+    const Vec3 ringNormal =
+        ringNode != nullptr ? glm::normalize(ringNode->localRotation * Vec3(0, 1, 0)) : kUp;
+    const float ringFacing = glm::dot(view.toward, ringNormal);
     // The ball fills the picture; a ringed planet shrinks so that its ring fits.
     const float ballPixels = kPlanetPixels * 0.47f / glm::max(1.0f, ringReach);
     const Vec3 light = glm::normalize(Vec3(-0.55f, 0.55f, 0.65f));
-    const Color air = index < kAtmosphere.size() ? kAtmosphere[index] : Color(0.0f);
+    const Vec3 lightModel = view.Model(light);
+    // The rim glow of the skin's own material, where the planet has air (alpha: strength).
+    const auto* renderer = surface.GetComponent<MeshRenderer>();
+    Color air(0.0f);
+    if (renderer != nullptr && renderer->settings.material &&
+        renderer->settings.material->HasProperty("_RimColor")) {
+        air = renderer->settings.material->GetColor("_RimColor");
+        air.w = glm::min(0.9f, air.w * 0.8f);
+    }
     for (int py = 0; py < kPlanetPixels; ++py) {
         for (int px = 0; px < kPlanetPixels; ++px) {
             const float u = (static_cast<float>(px) + 0.5f - kPlanetPixels * 0.5f) / ballPixels;
@@ -182,9 +201,7 @@ std::shared_ptr<Sprite> PlanetThumbnail(const Node& surface, size_t index) {
             float sphereZ = -1e9f;
             if (r2 < 1.0f) {
                 const Vec3 n(u, v, std::sqrt(1.0f - r2));
-                // View to model: the north pole leans toward the viewer.
-                const Vec3 model(n.x, ct * n.y + st * n.z, -st * n.y + ct * n.z);
-                const Color texel = sampler.At(model);
+                const Color texel = sampler.At(view.Model(n));
                 const float diffuse = glm::max(0.0f, glm::dot(n, light));
                 const float shade = 0.1f + 0.95f * std::pow(diffuse, 0.85f);
                 Vec3 c = Vec3(texel) * shade;
@@ -199,16 +216,18 @@ std::shared_ptr<Sprite> PlanetThumbnail(const Node& surface, size_t index) {
                 const float lit = glm::max(0.0f, glm::dot(glm::normalize(Vec3(u, v, 0.0f)), light));
                 out = Color(Vec3(air), glm::clamp(k, 0.0f, 1.0f) * air.w * 0.5f * (0.3f + 0.7f * lit));
             }
-            if (profile && std::abs(st) > 1e-4f) {
-                // The ring plane (model y = 0) along the view ray through this pixel.
-                const float z = -v * ct / st;
-                const float mx = u;
-                const float mz = -st * v + ct * z;
-                const float rr = glm::length(Vec2(mx, mz)) * skinRadius;
+            if (profile && std::abs(ringFacing) > 1e-4f) {
+                // Where the view ray through this pixel meets the ring's plane.
+                const Vec3 onRay = view.right * u + view.up * v;
+                const float z = -glm::dot(onRay, ringNormal) / ringFacing;
+                const Vec3 p = onRay + view.toward * z;
+                const float rr = glm::length(p) * skinRadius;
                 if (rr >= profile->inner && rr <= profile->outer && (z > sphereZ || out.w <= 0.0f)) {
                     const Color rc = profile->colour[static_cast<size_t>(profile->Bin(rr))];
-                    const float shadow = (z < 0.0f && r2 < 1.0f) ? 0.45f : 1.0f;
-                    const Color ringColour(Vec3(rc) * (0.55f + 0.45f * shadow), rc.w);
+                    // The planet's shadow on the ring, away from the light.
+                    const float along = glm::dot(p, lightModel);
+                    const bool shadowed = along < 0.0f && glm::length(p - lightModel * along) < 1.0f;
+                    const Color ringColour(Vec3(rc) * (shadowed ? 0.3f : 1.0f), rc.w);
                     out = Color(glm::mix(Vec3(out), Vec3(ringColour), ringColour.w),
                                 glm::max(out.w, ringColour.w));
                 }
@@ -216,7 +235,7 @@ std::shared_ptr<Sprite> PlanetThumbnail(const Node& surface, size_t index) {
             pixels[static_cast<size_t>(py * kPlanetPixels + px)] = out;
         }
     }
-    return ToSprite("thumb_" + surface.name, kPlanetPixels, kPlanetPixels, pixels);
+    return pixels;
 }
 
 uint32_t Hash(uint32_t x) {
@@ -260,9 +279,24 @@ float Clouds(Vec2 p, uint32_t seed) {
 std::vector<std::shared_ptr<Sprite>> PlanetThumbnails(const Node& container) {
     std::vector<std::shared_ptr<Sprite>> sprites;
     for (int i = 0; i < container.ChildCount(); ++i) {
-        sprites.push_back(PlanetThumbnail(*container.Child(i), static_cast<size_t>(i)));
+        const Node& surface = *container.Child(i);
+        sprites.push_back(
+            ToSprite("thumb_" + surface.name, kPlanetPixels, kPlanetPixels, PlanetThumbnailPixels(surface)));
     }
     return sprites;
+}
+
+void RedrawPlanetThumbnail(Sprite& sprite, const Node& surface) {
+    if (!sprite.image || sprite.image->width != kPlanetPixels || sprite.image->height != kPlanetPixels) {
+        return;
+    }
+    const std::vector<Color> pixels = PlanetThumbnailPixels(surface);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        for (int k = 0; k < 4; ++k) {
+            sprite.image->pixels[i * 4 + static_cast<size_t>(k)] = Byte(pixels[i][k]);
+        }
+    }
+    ++sprite.image->version;
 }
 
 std::vector<std::shared_ptr<Sprite>> SkyThumbnails(std::span<const MaterialPtr> skies) {

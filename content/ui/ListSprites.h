@@ -14,9 +14,12 @@ class Node;
 namespace ui {
 
 /// A thumbnail of each planet surface under `container` (its children, in planet order): the skin's
-/// unpainted texture on a lit ball seen a little from above, with the atmosphere's rim where the planet
-/// has air and the ring where a child carries one.
+/// unpainted texture on a lit ball, north up and seen a little from above, with the rim glow of the
+/// skin's material where the planet has air and the ring where a child carries one.
 std::vector<std::shared_ptr<Sprite>> PlanetThumbnails(const Node& container);
+/// Draws a thumbnail made by PlanetThumbnails again from its surface (after the skin has changed); the
+/// UI uploads it anew.
+void RedrawPlanetThumbnail(Sprite& sprite, const Node& surface);
 /// A portrait thumbnail of each sky: its two nebula tints as clouds over stars.
 std::vector<std::shared_ptr<Sprite>> SkyThumbnails(std::span<const MaterialPtr> skies);
 

@@ -25,7 +25,8 @@ inline constexpr std::string_view kSkyNebula =
     "Skybox/Nebula";  // _Color, _TintColor, _Exposure, _Seed, _StarDensity
 inline constexpr std::string_view kPlanetHull =
     "Planet/Hull";  // _Color, _EmissionColor, _Radius, _MoltenDepth
-inline constexpr std::string_view kPlanetSkin = "Planet/Skin";  // _MainTex, _Color, _RimColor, _Cutoff
+inline constexpr std::string_view kPlanetSkin =
+    "Planet/Skin";  // _MainTex, _Color, _RimColor, _FillColor, _Cutoff, _SphereUV, _ShadowRadius
 inline constexpr std::string_view kAtmosphere =
     "Planet/Atmosphere";  // _Color, _Power: an additive glow shell
 }  // namespace shaders

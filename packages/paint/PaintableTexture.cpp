@@ -288,6 +288,32 @@ void PaintableTexture::Clear() {
     ++version_;
 }
 
+void PaintableTexture::ReplaceOriginal(std::vector<uint8_t> rgba) {
+    Expect(rgba.size() == original_.size(), "PaintableTexture: a new original must keep the size");
+    // Only the columns painted since the last Clear can hold paint: the rest of each row is copied whole.
+    const size_t rowBytes = static_cast<size_t>(width_) * 4;
+    for (int y = 0; y < height_; ++y) {
+        const size_t row = static_cast<size_t>(y) * rowBytes;
+        const auto [x0, x1] = paintedRows_[static_cast<size_t>(y)];
+        if (x0 > x1) {
+            std::memcpy(pixels_.data() + row, rgba.data() + row, rowBytes);
+            continue;
+        }
+        const size_t begin = row + static_cast<size_t>(x0) * 4;
+        const size_t end = row + static_cast<size_t>(x1 + 1) * 4;
+        std::memcpy(pixels_.data() + row, rgba.data() + row, begin - row);
+        std::memcpy(pixels_.data() + end, rgba.data() + end, row + rowBytes - end);
+        for (size_t i = begin; i < end; i += 4) {
+            if (std::memcmp(&pixels_[i], &original_[i], 4) == 0) {
+                std::memcpy(&pixels_[i], &rgba[i], 4);
+            }
+        }
+    }
+    original_ = std::move(rgba);
+    dirty_ = {0, 0, width_, height_};
+    ++version_;
+}
+
 void PaintableTexture::MarkDirty(const TexelRect& rect) {
     if (rect.Empty()) {
         return;

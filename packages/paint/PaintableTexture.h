@@ -64,6 +64,11 @@ class PaintableTexture {
     /// Clear (on a few threads inside the call when that is much).
     void Clear();
 
+    /// Takes `rgba` (same size) as the new original: texels still showing the old original show the new
+    /// one, painted texels keep their paint, and Clear restores the new original from then on. Marks the
+    /// whole texture for upload.
+    void ReplaceOriginal(std::vector<uint8_t> rgba);
+
     /// The part changed since the last TakeDirtyRect (for upload); taking it resets it.
     TexelRect DirtyRect() const { return dirty_; }
     TexelRect TakeDirtyRect();

@@ -16,6 +16,7 @@
 
 #include "EngineFixture.h"
 #include "content/automation/GameplayStart.h"
+#include "content/planets/PlanetSkinBaker.h"
 #include "content/sandbox/SandboxController.h"
 #include "content/sandbox/SandboxPlanet.h"
 #include "content/sandbox/SandboxRock.h"
@@ -710,6 +711,7 @@ std::vector<CloneCase> Cases() {
     table.NoSettings<ObjectComponent>("ObjectComponent");
     table.NoSettings<PopupChangeWeapon>("PopupChangeWeapon");
     table.NoSettings<PopupSetting>("PopupSetting");
+    table.NoSettings<planets::PlanetSkinBaker>("PlanetSkinBaker");
     table.NoSettings<PopupVideoNotAvaiable>("PopupVideoNotAvaiable");
     table.NoSettings<SpriteHolderFill>("SpriteHolderFill");
     table.NoSettings<TestScript>("TestScript");

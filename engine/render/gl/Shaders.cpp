@@ -146,25 +146,55 @@ void main() {
 }
 )";
 
-// A planet's painted skin: texels with alpha under the cutoff were burnt away and show the hull.
+// A planet's painted skin: texels with alpha under the cutoff were burnt away and show the hull. A soft key
+// light, a cool fill on the night side and a thin glow at the limb where the planet has air. A sphere
+// finds its texel from the point's direction (_SphereUV), so no seam or pole pinch shows; a ring
+// (_ShadowRadius > 0) darkens where its planet's shadow falls.
 constexpr std::string_view kSkinFragment = R"(
 uniform vec4 _Color;
 uniform vec4 _RimColor;
+uniform vec4 _FillColor;
 uniform float _Cutoff;
-uniform float _Glossiness;
+uniform float _SphereUV;
+uniform float _ShadowRadius;
+uniform mat4 uModel;
 uniform sampler2D _MainTex;
 void main() {
-    vec4 albedo = texture(_MainTex, vUV) * _Color;
+    vec2 uv = vUV;
+    if (_SphereUV > 0.5) {
+        vec3 d = normalize(vModelPos);
+        float halfRow = 0.5 / float(textureSize(_MainTex, 0).y);
+        uv = vec2(atan(d.z, d.x) * 0.15915494,
+                  clamp(asin(clamp(d.y, -1.0, 1.0)) * 0.31830989 + 0.5, halfRow, 1.0 - halfRow));
+    }
+    vec4 albedo = texture(_MainTex, uv) * _Color;
     if (albedo.a < _Cutoff) {
         discard;
     }
     vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) {
+        n = -n;
+    }
+    vec3 l = -normalize(uLightDir);
     vec3 v = normalize(uCameraPos - vWorldPos);
-    vec3 c = Lit(albedo.rgb, n, _Glossiness);
-    // Atmosphere: a thin glow on the limb, stronger on the day side.
-    float fresnel = pow(1.0 - max(dot(n, v), 0.0), 3.0);
-    float day = clamp(dot(n, -normalize(uLightDir)) * 0.7 + 0.5, 0.0, 1.0);
-    c += _RimColor.rgb * fresnel * day * _RimColor.a;
+    float ndl = dot(n, l);
+    float key = smoothstep(-0.25, 1.0, ndl);
+    float fill = clamp(0.55 - 0.45 * ndl, 0.0, 1.0);
+    vec3 c = albedo.rgb * (uAmbient.rgb + uLightColor.rgb * key * 1.05 + _FillColor.rgb * fill);
+    if (_ShadowRadius > 0.0) {
+        vec3 centre = (uModel * vec4(0.0, 0.0, 0.0, 1.0)).xyz;
+        float radius = length(mat3(uModel) * vec3(_ShadowRadius, 0.0, 0.0));
+        vec3 toPoint = vWorldPos - centre;
+        float along = dot(toPoint, l);
+        float off = length(toPoint - l * along);
+        if (along < 0.0) {
+            c *= mix(0.22, 1.0, smoothstep(radius * 0.97, radius * 1.02, off));
+        }
+    }
+    float rim = pow(1.0 - max(dot(n, v), 0.0), 4.0);
+    float day = clamp(ndl * 0.7 + 0.45, 0.0, 1.0);
+    c = mix(c, _RimColor.rgb * (0.2 + 0.9 * day), clamp(rim * _RimColor.a, 0.0, 0.8));
+    c += _RimColor.rgb * rim * rim * day * _RimColor.a * 0.6;
     fragColor = vec4(ToneMap(c), 1.0);
 }
 )";
