@@ -151,15 +151,6 @@ void PlanetGenerator::Generate(VoxelVolume& volume, int threads) const {
     const auto pointIndex = [points](glm::ivec3 q) {
         return (static_cast<size_t>(q.z) * points + q.y) * points + q.x;
     };
-    std::vector<uint8_t> near(static_cast<size_t>(volume.ChunkCount()), 0);
-    ParallelFor(chunks, threads, [&](int, int z) {
-        for (int y = 0; y < chunks; ++y) {
-            for (int x = 0; x < chunks; ++x) {
-                const int c = volume.ChunkIndex(x, y, z);
-                near[static_cast<size_t>(c)] = clearOf(glm::ivec3(x, y, z)) ? 0 : 1;
-            }
-        }
-    });
     std::vector<float> lattice(static_cast<size_t>(points) * points * points, 0.0f);
     ParallelFor(points, threads, [&](int, int qz) {
         // The points of this plane that a chunk near the surface has as corners: the chunks of the one
@@ -169,7 +160,7 @@ void PlanetGenerator::Generate(VoxelVolume& volume, int threads) const {
              ++cz) {
             for (int cy = 0; cy < chunks; ++cy) {
                 for (int cx = 0; cx < chunks; ++cx) {
-                    if (near[static_cast<size_t>(volume.ChunkIndex(cx, cy, cz))] == 0) {
+                    if (clearOf(glm::ivec3(cx, cy, cz))) {
                         continue;
                     }
                     for (int y = 0; y < kLattice; ++y) {
