@@ -53,6 +53,19 @@ void BM_PlanetGenerateAndMeshThreaded(benchmark::State& state) {
 }
 BENCHMARK(BM_PlanetGenerateAndMeshThreaded)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One parallel loop of trivial work on the worker pool: what a call costs beyond its work (waking the
+// helpers kept between calls and waiting for those that took part).
+void BM_ParallelForRoundTrip(benchmark::State& state) {
+    std::vector<int> out(256, 0);
+    for (auto _ : state) {
+        ParallelFor(static_cast<int>(out.size()), WorkerThreads(8),
+                    [&](int, int index) { out[static_cast<size_t>(index)] += index; });
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["threads"] = WorkerThreads(8);
+}
+BENCHMARK(BM_ParallelForRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 // One carve and the re-mesh of what it touched, at a fresh surface point each iteration.
 void CarveAndRemesh(benchmark::State& state, float radius, int depth, int points) {
     const PlanetGenerator generator;

@@ -549,12 +549,16 @@ int LevelFromSamples(const uint8_t* s, const uint32_t* rows, const HullLodSettin
     return 0;
 }
 
+template <class T>
+bool SameValues(const std::vector<T>& held, const T* fresh, size_t count) {
+    return held.size() >= count && (count == 0 || std::memcmp(held.data(), fresh, count * sizeof(T)) == 0);
+}
+
 // Meshes the surface of chunk c at `level` from its gathered samples and their solid rows (both in
-// `scratch`) into `out`, without skirts.
-void MeshSurface(const VoxelVolume& volume, glm::ivec3 c, int level, HullMeshScratch& scratch,
+// `scratch`) into `out`, without skirts. A surface that comes out exactly as the one `out` holds (a carve
+// that reached only voxels no vertex reads) leaves `out` as it was, skirts and all: returns false then.
+bool MeshSurface(const VoxelVolume& volume, glm::ivec3 c, int level, HullMeshScratch& scratch,
                  HullChunkMesh& out) {
-    out.chunk = c;
-    out.level = level;
     VertexMaker vertices{scratch.samples.data(),    c * N,
                          volume.CellSize(),         0.5f * volume.Settings().sizeWorld,
                          scratch.positions.data(),  scratch.normals.data(),
@@ -567,6 +571,15 @@ void MeshSurface(const VoxelVolume& volume, glm::ivec3 c, int level, HullMeshScr
         const int step = 1 << std::min(level, kMaxHullLevel);
         indexCount = MeshCoarse(scratch.rowMask.data(), step, scratch.edgeVertex.data(), vertices, indices);
     }
+    const size_t heldIndices = out.parts.empty() ? 0 : static_cast<size_t>(out.parts[0].indexCount);
+    if (out.chunk == c && out.level == level && out.surfaceVertexCount == static_cast<int>(vertices.count) &&
+        heldIndices == indexCount && SameValues(out.indices, indices, indexCount) &&
+        SameValues(out.positions, vertices.positions, vertices.count) &&
+        SameValues(out.normals, vertices.normals, vertices.count)) {
+        return false;
+    }
+    out.chunk = c;
+    out.level = level;
     out.positions.assign(vertices.positions, vertices.positions + vertices.count);
     out.normals.assign(vertices.normals, vertices.normals + vertices.count);
     out.indices.assign(indices, indices + indexCount);
@@ -577,6 +590,7 @@ void MeshSurface(const VoxelVolume& volume, glm::ivec3 c, int level, HullMeshScr
     if (indexCount > 0) {
         out.parts.push_back(MakePart(out, 0, indexCount, vertices.count, scratch.unitNormals));
     }
+    return true;
 }
 
 // Where a chunk meets a neighbour meshed at another level, the two surfaces cut their shared face along
@@ -585,9 +599,9 @@ void MeshSurface(const VoxelVolume& volume, glm::ivec3 c, int level, HullMeshScr
 // which closes the sliver from either side; elsewhere the skirt is buried in rock. Every skirt is a
 // part of its own: its triangles all face one way. This replaces a meshed chunk's skirts by those of
 // `skirtFaces`, keeping its surface (which the skirts hang from) as it is.
-void SetSkirts(const VoxelVolume& volume, HullMeshScratch& scratch, HullChunkMesh& out, uint8_t skirtFaces) {
+bool SetSkirts(const VoxelVolume& volume, HullMeshScratch& scratch, HullChunkMesh& out, uint8_t skirtFaces) {
     if (skirtFaces == out.skirtFaces) {
-        return;
+        return false;
     }
     const auto surfaceVertices = static_cast<size_t>(out.surfaceVertexCount);
     const size_t surfaceIndices = out.parts.empty() ? 0 : static_cast<size_t>(out.parts[0].indexCount);
@@ -596,8 +610,11 @@ void SetSkirts(const VoxelVolume& volume, HullMeshScratch& scratch, HullChunkMes
     out.indices.resize(surfaceIndices);
     out.parts.resize(std::min<size_t>(out.parts.size(), 1));
     out.skirtFaces = skirtFaces;
-    if (skirtFaces == 0 || surfaceIndices == 0) {
-        return;
+    if (surfaceIndices == 0) {
+        return false;  // no surface, no skirts
+    }
+    if (skirtFaces == 0) {
+        return true;
     }
     PrepareScratch(scratch);
     std::copy(out.positions.begin(), out.positions.end(), scratch.positions.begin());
@@ -635,6 +652,7 @@ void SetSkirts(const VoxelVolume& volume, HullMeshScratch& scratch, HullChunkMes
         }
         first = end;
     }
+    return true;
 }
 
 void ClearMesh(HullChunkMesh& mesh) {
@@ -680,7 +698,7 @@ int MarchingCubesHull::Update(const VoxelVolume& volume, int threads) {
         meshedStamp_.assign(count, 0);
         level_.assign(count, -1);
         queued_.assign(count, 0);
-        wasEmpty_.assign(count, 0);
+        changed_.assign(count, 0);
         clearSeen_ = 0;
     }
     if (volume.ClearStamp() > clearSeen_) {
@@ -707,8 +725,9 @@ int MarchingCubesHull::Update(const VoxelVolume& volume, int threads) {
     ParallelFor(dirty, workers, [&](int worker, int k) {
         const int i = lastMeshed_[static_cast<size_t>(k)];
         HullChunkMesh& mesh = chunks_[static_cast<size_t>(i)];
-        wasEmpty_[static_cast<size_t>(i)] = mesh.Empty() ? 1 : 0;
+        const bool wasEmpty = mesh.Empty();
         if (!volume.BlockMayHoldSurface(i)) {
+            changed_[static_cast<size_t>(i)] = wasEmpty ? 0 : 1;
             ClearMesh(mesh);
             queued_[static_cast<size_t>(i)] = 2;  // its level falls to -1
             return;
@@ -720,7 +739,8 @@ int MarchingCubesHull::Update(const VoxelVolume& volume, int threads) {
         SolidRows(scratch.samples.data(), scratch.rowMask.data());
         const int level =
             lod_.maxLevel > 0 ? LevelFromSamples(scratch.samples.data(), scratch.rowMask.data(), lod_) : 0;
-        MeshSurface(volume, c, level, scratch, mesh);
+        const bool replaced = MeshSurface(volume, c, level, scratch, mesh);
+        changed_[static_cast<size_t>(i)] = replaced && !(wasEmpty && mesh.Empty()) ? 1 : 0;
         queued_[static_cast<size_t>(i)] = 1;
     });
     const int perAxis = volume.ChunksPerAxis();
@@ -779,22 +799,21 @@ int MarchingCubesHull::Update(const VoxelVolume& volume, int threads) {
     const int skirting = static_cast<int>(skirted.size());
     ParallelFor(skirting, skirting < 32 ? 1 : workers, [&](int worker, int k) {
         const int i = skirted[static_cast<size_t>(k)];
-        SetSkirts(volume, scratch_[static_cast<size_t>(worker)], chunks_[static_cast<size_t>(i)],
-                  skirtsOf(i));
-    });
-    for (int k = 0; k < dirty; ++k) {
-        const int i = lastMeshed_[static_cast<size_t>(k)];
-        HullChunkMesh& mesh = chunks_[static_cast<size_t>(i)];
-        if (!(wasEmpty_[static_cast<size_t>(i)] != 0 && mesh.Empty())) {
-            ++mesh.version;
+        if (SetSkirts(volume, scratch_[static_cast<size_t>(worker)], chunks_[static_cast<size_t>(i)],
+                      skirtsOf(i))) {
+            changed_[static_cast<size_t>(i)] = 1;
         }
-        meshedStamp_[static_cast<size_t>(i)] = volume.MeshStamp(i);
-        queued_[static_cast<size_t>(i)] = 0;
-    }
-    for (size_t k = static_cast<size_t>(dirty); k < lastMeshed_.size(); ++k) {
-        HullChunkMesh& mesh = chunks_[static_cast<size_t>(lastMeshed_[k])];
-        if (!mesh.Empty()) {
-            ++mesh.version;
+    });
+    // Versions grow where a mesh changed: a carve that moved no vertex leaves its chunk's mesh alone.
+    for (size_t k = 0; k < lastMeshed_.size(); ++k) {
+        const auto i = static_cast<size_t>(lastMeshed_[k]);
+        if (changed_[i] != 0) {
+            ++chunks_[i].version;
+        }
+        changed_[i] = 0;
+        queued_[i] = 0;
+        if (k < static_cast<size_t>(dirty)) {
+            meshedStamp_[i] = volume.MeshStamp(static_cast<int>(i));
         }
     }
     return static_cast<int>(lastMeshed_.size());

@@ -138,10 +138,10 @@ class MarchingCubesHull {
     std::vector<int> lastMeshed_;
     std::vector<HullMeshScratch> scratch_;
     std::vector<int> level_;  // per chunk: the level meshed, -1 when it holds no surface
-    // Scratch of Update: per chunk, how it takes part, and whether its mesh was empty before; the
-    // neighbours whose skirts may change, and the chunks whose skirts are set again.
+    // Scratch of Update: per chunk, how it takes part, and whether its mesh changed; the neighbours
+    // whose skirts may change, and the chunks whose skirts are set again.
     std::vector<uint8_t> queued_;
-    std::vector<uint8_t> wasEmpty_;
+    std::vector<uint8_t> changed_;
     std::vector<int> reskirt_;
     std::vector<int> skirted_;
     HullLodSettings lod_;

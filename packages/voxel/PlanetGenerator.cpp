@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "packages/voxel/ParallelFor.h"
 
 namespace wb {
 namespace {
@@ -126,28 +130,77 @@ void PlanetGenerator::Generate(VoxelVolume& volume, int threads) const {
     const float bound = reliefBound_;
     const float radius = settings_.radius;
 
+    // A chunk whose distances from the centre keep it clear of the surface whatever the relief is uniform.
+    const auto clearOf = [&](glm::ivec3 chunk) -> std::optional<uint8_t> {
+        const Vec3 lo = volume.VoxelCentre(Vec3(chunk * N));
+        const Vec3 hi = volume.VoxelCentre(Vec3(chunk * N + (N - 1)));
+        const float rMin = glm::length(glm::clamp(Vec3(0.0f), lo, hi));
+        const float rMax = glm::length(glm::max(glm::abs(lo), glm::abs(hi)));
+        if (radius + bound - rMin < -halfRamp) {
+            return kVoxelEmpty;
+        }
+        if (radius - bound - rMax > halfRamp) {
+            return kVoxelSolid;
+        }
+        return std::nullopt;
+    };
+    // The relief on a coarse lattice (it changes slowly), worked out once for each lattice point that a
+    // chunk near the surface uses: neighbouring chunks share their border points.
+    const int chunks = volume.ChunksPerAxis();
+    const int points = chunks * (kLattice - 1) + 1;
+    const auto pointIndex = [points](glm::ivec3 q) {
+        return (static_cast<size_t>(q.z) * points + q.y) * points + q.x;
+    };
+    std::vector<float> lattice(static_cast<size_t>(points) * points * points, 0.0f);
+    ParallelFor(points, threads, [&](int, int qz) {
+        // The points of this plane that a chunk near the surface has as corners: the chunks of the one
+        // or two slices the plane bounds.
+        std::vector<uint8_t> wanted(static_cast<size_t>(points) * points, 0);
+        for (int cz = std::max(0, (qz - 1) / (kLattice - 1)); cz <= std::min(chunks - 1, qz / (kLattice - 1));
+             ++cz) {
+            for (int cy = 0; cy < chunks; ++cy) {
+                for (int cx = 0; cx < chunks; ++cx) {
+                    if (clearOf(glm::ivec3(cx, cy, cz))) {
+                        continue;
+                    }
+                    for (int y = 0; y < kLattice; ++y) {
+                        for (int x = 0; x < kLattice; ++x) {
+                            const int qy = cy * (kLattice - 1) + y;
+                            const int qx = cx * (kLattice - 1) + x;
+                            wanted[static_cast<size_t>(qy * points + qx)] = 1;
+                        }
+                    }
+                }
+            }
+        }
+        for (int qy = 0; qy < points; ++qy) {
+            for (int qx = 0; qx < points; ++qx) {
+                if (wanted[static_cast<size_t>(qy * points + qx)] != 0) {
+                    const glm::ivec3 q(qx, qy, qz);
+                    const Vec3 p = volume.VoxelCentre(Vec3(q * kCoarse));
+                    const float len = glm::length(p);
+                    lattice[pointIndex(q)] = len > 1e-6f ? Relief(p / len) : 0.0f;
+                }
+            }
+        }
+    });
+
     volume.FillChunks(
         [&](glm::ivec3 chunk, std::span<uint8_t> out) -> std::optional<uint8_t> {
+            if (const std::optional<uint8_t> uniform = clearOf(chunk)) {
+                return uniform;
+            }
             const Vec3 lo = volume.VoxelCentre(Vec3(chunk * N));
             const Vec3 hi = volume.VoxelCentre(Vec3(chunk * N + (N - 1)));
             const float rMin = glm::length(glm::clamp(Vec3(0.0f), lo, hi));
             const float rMax = glm::length(glm::max(glm::abs(lo), glm::abs(hi)));
-            if (radius + bound - rMin < -halfRamp) {
-                return kVoxelEmpty;
-            }
-            if (radius - bound - rMax > halfRamp) {
-                return kVoxelSolid;
-            }
-            // The relief on a coarse lattice (it changes slowly); the distance from the centre exactly.
             float relief[kLattice][kLattice][kLattice];  // [z][y][x]
             float hMin = 1e30f;
             float hMax = -1e30f;
             for (int z = 0; z < kLattice; ++z) {
                 for (int y = 0; y < kLattice; ++y) {
                     for (int x = 0; x < kLattice; ++x) {
-                        const Vec3 p = volume.VoxelCentre(Vec3(chunk * N + glm::ivec3(x, y, z) * kCoarse));
-                        const float len = glm::length(p);
-                        const float h = len > 1e-6f ? Relief(p / len) : 0.0f;
+                        const float h = lattice[pointIndex(chunk * (kLattice - 1) + glm::ivec3(x, y, z))];
                         relief[z][y][x] = h;
                         hMin = std::min(hMin, h);
                         hMax = std::max(hMax, h);
