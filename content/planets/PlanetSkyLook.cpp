@@ -95,11 +95,52 @@ std::vector<MaterialPtr> MakeSkyMaterials() {
     return skies;
 }
 
+namespace {
+
+// The core fills about a third of a phone's width between the two planets half-way through a swipe
+// (they stand 15 units either side then, about 5.6 units in radius) and, with its glow, stays well
+// inside the centre planet (8.3 units) at rest, so nothing of it shows until the planets part.
+constexpr float kCoreRadius = 2.4f;
+constexpr float kCoronaRadius = 5.6f;
+constexpr float kHaloRadius = 7.6f;
+
+/// A square facing the camera of the home screen (which looks along +z), `half` units from its centre
+/// to each side, for an additive glow sprite.
+std::shared_ptr<Mesh> GlowSquare(float half) {
+    auto square = std::make_shared<Mesh>("FakeCoreGlow");
+    square->SetVertices(
+        {Vec3(-half, -half, 0.0f), Vec3(-half, half, 0.0f), Vec3(half, half, 0.0f), Vec3(half, -half, 0.0f)});
+    square->SetUVs({Vec2(0.0f, 0.0f), Vec2(0.0f, 1.0f), Vec2(1.0f, 1.0f), Vec2(1.0f, 0.0f)});
+    square->SetIndices({0, 1, 2, 0, 2, 3});
+    return square;
+}
+
+void AddGlow(Node& core, const char* name, float radius, Color tint) {
+    Node& glow = core.CreateChild(name);
+    auto material =
+        std::make_shared<Material>(shaders::kParticlesAdditive);  // its default sprite: a soft dot
+    material->SetColor("_TintColor", tint);
+    glow.AddComponent<MeshFilter>(GlowSquare(radius));
+    glow.AddComponent<MeshRenderer>(material);
+}
+
+}  // namespace
+
 void AddFakeCore(Node& core) {
-    auto glow = std::make_shared<Material>(shaders::kParticlesAdditive);
-    glow->SetColor("_TintColor", Color(1.0f, 0.5f, 0.15f, 0.8f));
-    core.AddComponent<MeshFilter>(sandbox::MakeUvSphere(kSkinRadius * 0.6f, 32, 16));
-    core.AddComponent<MeshRenderer>(glow);
+    // Molten rock all through: the hull's own shader with the surface far above, so every point is deep
+    // and hot, crusted dark red between bright veins that drift and pulse. Its veins go over the bloom's
+    // threshold and glow.
+    auto molten = std::make_shared<Material>(shaders::kPlanetHull);
+    molten->SetColor("_Color", Color(0.25f, 0.12f, 0.08f, 1.0f));
+    molten->SetColor("_EmissionColor", Color(2.7f, 1.0f, 0.22f, 1.0f));
+    molten->SetFloat("_Radius", kCoreRadius + 2.0f);
+    molten->SetFloat("_MoltenDepth", 1.0f);
+    core.AddComponent<MeshFilter>(sandbox::MakeUvSphere(kCoreRadius, 48, 24));
+    core.AddComponent<MeshRenderer>(molten);
+    // A hot corona hugging it and a wide, faint halo; both are drawn after the planets, so a planet in
+    // front hides them.
+    AddGlow(core, "Corona", kCoronaRadius, Color(1.0f, 0.45f, 0.12f, 0.55f));
+    AddGlow(core, "Halo", kHaloRadius, Color(0.9f, 0.3f, 0.08f, 0.22f));
 }
 
 }  // namespace wb::planets
