@@ -224,57 +224,107 @@ void main() {
 }
 )";
 
+// A dark, calm nebula: domain-warped gas in two colours with hot knots of a third where it is densest,
+// dark dust lanes through it, and round stars of three sizes over it, crisp at any resolution because
+// their radius is measured in pixels. Everything stays well under the planet's brightness.
 constexpr std::string_view kSkyFragment = R"(
 in vec2 vNdc;
 layout(location = 0) out vec4 fragColor;
 uniform mat4 uInvViewProjection;
-uniform vec4 _Color;
-uniform vec4 _TintColor;
+uniform vec4 _Color;        // the gas
+uniform vec4 _TintColor;    // the gas where it thins
+uniform vec4 _AccentColor;  // knots in the densest gas
+uniform vec4 _DeepColor;    // the empty sky
 uniform float _Exposure;
 uniform float _Seed;
 uniform float _StarDensity;
+uniform float _Density;     // how much of the sky the gas covers, 0 to 1
 
+// Value noise on an integer hash, with a quintic fade and octaves turned against each other. The float
+// hash of the lit shaders loses its bits at the coordinates of the fine octaves, so neighbouring cells
+// disagree on a corner and the gas shows seams; the lattice of plain value noise shows as straight creases.
+float skyHash(ivec3 c) {
+    uvec3 u = uvec3(c + 65536);
+    uint h = u.x * 73856093u ^ u.y * 19349663u ^ u.z * 83492791u;
+    h ^= h >> 13u;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15u;
+    return float(h & 0xffffffu) / 16777215.0;
+}
+float skyNoise(vec3 p) {
+    vec3 fl = floor(p);
+    ivec3 i = ivec3(fl);
+    vec3 f = p - fl;
+    f = f * f * f * (f * (f * 6.0 - 15.0) + 10.0);
+    return mix(mix(mix(skyHash(i), skyHash(i + ivec3(1, 0, 0)), f.x),
+                   mix(skyHash(i + ivec3(0, 1, 0)), skyHash(i + ivec3(1, 1, 0)), f.x), f.y),
+               mix(mix(skyHash(i + ivec3(0, 0, 1)), skyHash(i + ivec3(1, 0, 1)), f.x),
+                   mix(skyHash(i + ivec3(0, 1, 1)), skyHash(i + ivec3(1, 1, 1)), f.x), f.y), f.z);
+}
+const mat3 kTurn = mat3(0.0, 0.8, 0.6, -0.8, 0.36, -0.48, -0.6, -0.48, 0.64);
 float fbm(vec3 p) {
     float sum = 0.0;
     float amp = 0.5;
-    for (int i = 0; i < 6; ++i) {
-        sum += amp * noise3(p);
-        p = p * 2.02 + vec3(3.1, 1.7, 7.4);
+    for (int i = 0; i < 5; ++i) {
+        sum += amp * skyNoise(p);
+        p = kTurn * p * 2.02 + vec3(3.1, 1.7, 7.4);
         amp *= 0.5;
     }
     return sum;
 }
-float Stars(vec3 dir, float scale, float threshold) {
+// One layer of stars: at most one per cell of a grid of `scale` cells per unit, with `chance`, of
+// `radius` pixels. The disc is kept inside its cell, so no star is ever cut square.
+vec3 Stars(vec3 dir, float scale, float chance, float radius, float bright, float pixel) {
     vec3 p = dir * scale;
     vec3 cell = floor(p);
-    float h = hash13(cell + _Seed);
-    if (h < threshold) {
-        return 0.0;
+    ivec3 id = ivec3(cell) + ivec3(int(_Seed) * 131, int(scale), 0);
+    float h = skyHash(id);
+    if (h > chance) {
+        return vec3(0.0);
     }
-    vec3 centre = cell + 0.5 + (vec3(hash13(cell + 1.3), hash13(cell + 2.7), hash13(cell + 5.1)) - 0.5) * 0.7;
+    vec3 jitter = vec3(skyHash(id + ivec3(7, 0, 0)), skyHash(id + ivec3(0, 7, 0)), skyHash(id + ivec3(0, 0, 7)));
+    vec3 centre = normalize(cell + 0.2 + 0.6 * jitter) * scale;
+    float r = radius * pixel * (0.6 + 0.8 * skyHash(id + ivec3(7, 7, 0)));
+    vec3 inCell = centre - cell;
+    float margin = r * 3.0 + pixel;
+    if (any(lessThan(inCell, vec3(margin))) || any(greaterThan(inCell, vec3(1.0 - margin)))) {
+        return vec3(0.0);
+    }
     float d = length(p - centre);
-    float brightness = (h - threshold) / (1.0 - threshold);
-    return brightness * smoothstep(0.45, 0.0, d) * 1.5;
+    float disc = 1.0 - smoothstep(r - 0.5 * pixel, r + 0.5 * pixel, d);
+    float halo = exp(-d * d / (r * r * 4.0)) * 0.18;
+    float t = skyHash(id + ivec3(0, 7, 7));
+    vec3 tint = t < 0.3 ? vec3(0.72, 0.82, 1.0) : (t < 0.75 ? vec3(1.0) : (t < 0.93 ? vec3(1.0, 0.9, 0.72) : vec3(1.0, 0.7, 0.5)));
+    return tint * (disc + halo) * bright * (0.45 + 0.55 * h / chance);
 }
 void main() {
     vec4 farPoint = uInvViewProjection * vec4(vNdc, 1.0, 1.0);
     vec4 nearPoint = uInvViewProjection * vec4(vNdc, -1.0, 1.0);
     vec3 dir = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
-    vec3 q = dir * 2.2 + vec3(_Seed * 0.37);
-    // Domain-warped noise gives wisps instead of blobs.
+    float pixel = max(length(dFdx(dir)), length(dFdy(dir)));
+
+    vec3 q = dir * 1.7 + vec3(_Seed * 0.37, _Seed * 0.11, -_Seed * 0.23);
     vec3 warp = vec3(fbm(q), fbm(q + vec3(5.2, 1.3, 2.8)), fbm(q + vec3(1.7, 9.2, 4.4)));
-    float cloud = fbm(q + warp * 1.8);
-    float dust = fbm(q * 3.0 - warp);
-    float band = exp(-pow(dot(dir, normalize(vec3(0.3, 0.9, 0.25))) * 2.2, 2.0));
-    float density = smoothstep(0.28, 0.75, cloud) * (0.45 + 0.55 * band);
-    vec3 neb = mix(_Color.rgb, _TintColor.rgb, smoothstep(0.3, 0.8, warp.x));
-    neb = mix(neb, vec3(1.0, 0.55, 0.35), smoothstep(0.65, 0.9, dust) * 0.35);
-    vec3 c = vec3(0.006, 0.007, 0.016) + neb * (density * 0.9 + density * density * 1.2);
-    c *= 1.0 - 0.6 * smoothstep(0.55, 0.8, dust) * density;
-    float stars = Stars(dir, 180.0, 1.0 - 0.06 * _StarDensity) + Stars(dir, 70.0, 1.0 - 0.02 * _StarDensity) * 1.5;
-    vec3 starTint = mix(vec3(0.75, 0.85, 1.0), vec3(1.0, 0.85, 0.7), hash13(floor(dir * 180.0)));
-    c += starTint * stars;
-    fragColor = vec4(c * _Exposure, 1.0);
+    float cloud = fbm(q * 1.4 + warp * 1.7);
+    float lanes = fbm(q * 3.1 - warp * 1.3);
+    float cover = clamp(_Density, 0.0, 1.0);
+    float gas = smoothstep(0.45 - 0.15 * cover, 0.8 - 0.15 * cover, cloud);
+    // A soft band across the sky, so the gas gathers in one part and leaves open dark elsewhere.
+    float across = dot(dir, normalize(vec3(0.35, 0.85, 0.3))) * 1.8;
+    float band = exp(-across * across);
+    gas *= 0.5 + 0.5 * band;
+    vec3 neb = mix(_TintColor.rgb, _Color.rgb, smoothstep(0.35, 0.7, warp.y));
+    vec3 c = _DeepColor.rgb * (0.7 + 0.6 * warp.z) + neb * (gas * 0.7 + 0.12 * smoothstep(0.3, 0.6, cloud) * band);
+    c += _AccentColor.rgb * smoothstep(0.55, 1.0, gas) * smoothstep(0.45, 0.75, warp.x) * 0.35;
+    c *= 1.0 - 0.75 * smoothstep(0.52, 0.72, lanes) * smoothstep(0.05, 0.5, gas);
+
+    float density = max(_StarDensity, 0.0);
+    vec3 stars = Stars(dir, 150.0, 0.22 * density, 0.85, 0.55, pixel * 150.0);
+    stars += Stars(dir, 60.0, 0.2 * density, 1.3, 0.7, pixel * 60.0);
+    stars += Stars(dir, 24.0, 0.16 * density, 2.1, 0.85, pixel * 24.0);
+    // Stars shine through thin gas and fade behind the dust.
+    stars *= 1.0 - 0.7 * smoothstep(0.55, 0.75, lanes) * gas;
+    fragColor = vec4(c * _Exposure + stars, 1.0);
 }
 )";
 
