@@ -5,6 +5,7 @@
 #include "content/planets/PlanetSkinCache.h"
 #include "content/planets/PlanetSkinPainter.h"
 #include "content/ui/ListSprites.h"
+#include "engine/core/Log.h"
 #include "game/core/GameMgr.h"
 #include "game/core/SpriteMgr.h"
 #include "game/planet/PlanetMgr.h"
@@ -14,10 +15,16 @@ namespace wb::planets {
 
 namespace {
 
-std::vector<uint8_t> SkinOf(PlanetType planet) {
+/// The planet's skin from the bake cache, or painted and baked; off the main thread, so a failure to bake
+/// is handed back in `failure` for the main thread to log.
+std::vector<uint8_t> SkinOf(const std::filesystem::path& folder, PlanetType planet, std::string& failure) {
     const std::string name(EnumNames<PlanetType>::values[static_cast<size_t>(planet)].first);
-    return BakedOrPainted(name, kSkinWidth, kSkinHeight,
-                          [planet] { return PaintSkin(planet, kSkinWidth, kSkinHeight); });
+    if (auto baked = ReadBakedSkin(folder, name, kSkinWidth, kSkinHeight)) {
+        return std::move(*baked);
+    }
+    std::vector<uint8_t> rgba = PaintSkin(planet, kSkinWidth, kSkinHeight);
+    WriteBakedSkin(folder, name, kSkinWidth, kSkinHeight, rgba, &failure);
+    return rgba;
 }
 
 }  // namespace
@@ -41,6 +48,8 @@ int PlanetSkinBaker::Pending() const {
 }
 
 void PlanetSkinBaker::Awake() {
+    // Read here, on the main thread: the environment is no place for a worker to read while tests change it.
+    shared_->folder = SkinCacheFolder();
     if (!worker_.joinable() && Pending() > 0) {
         worker_ = std::jthread([shared = shared_](std::stop_token stop) { Work(shared, stop); });
     }
@@ -61,10 +70,12 @@ void PlanetSkinBaker::Work(const std::shared_ptr<Shared>& shared, std::stop_toke
             shared->jobs[index].state = State::Working;
             planet = shared->jobs[index].planet;
         }
-        std::vector<uint8_t> rgba = SkinOf(planet);
+        std::string failure;
+        std::vector<uint8_t> rgba = SkinOf(shared->folder, planet, failure);
         {
             const std::scoped_lock lock(shared->mutex);
             shared->jobs[index].rgba = std::move(rgba);
+            shared->jobs[index].failure = std::move(failure);
             shared->jobs[index].state = State::Ready;
         }
         shared->done.notify_all();
@@ -78,9 +89,12 @@ void PlanetSkinBaker::FinishNow(size_t i) {
         job.state = State::Working;
         const PlanetType planet = job.planet;
         lock.unlock();
-        std::vector<uint8_t> rgba = SkinOf(planet);
+        std::string failure;
+        std::vector<uint8_t> rgba =
+            SkinOf(shared_->folder.empty() ? SkinCacheFolder() : shared_->folder, planet, failure);
         lock.lock();
         shared_->jobs[i].rgba = std::move(rgba);
+        shared_->jobs[i].failure = std::move(failure);
         shared_->jobs[i].state = State::Ready;
     }
     shared_->done.wait(lock, [&] { return shared_->jobs[i].state != State::Working; });
@@ -114,6 +128,9 @@ void PlanetSkinBaker::Update() {
 
 void PlanetSkinBaker::Wear(Job& job) {
     job.state = State::Worn;
+    if (!job.failure.empty()) {
+        Log::Warning(job.failure);
+    }
     std::vector<uint8_t> rgba = std::move(job.rgba);
     Node* surface = job.surface.Get();
     auto* paintable = surface != nullptr ? surface->GetComponent<PaintableTextureComponent>() : nullptr;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -41,11 +43,13 @@ class PlanetSkinBaker : public Cloneable<PlanetSkinBaker, Behaviour> {
         PlanetType planet = PlanetType::Earth;
         State state = State::Waiting;
         std::vector<uint8_t> rgba;
+        std::string failure;  // why the skin could not be baked, logged on the main thread
     };
     struct Shared {
         std::mutex mutex;
         std::condition_variable done;
         std::vector<Job> jobs;
+        std::filesystem::path folder;  // the bake cache, set before the worker starts
     };
 
     static void Work(const std::shared_ptr<Shared>& shared, std::stop_token stop);

@@ -85,7 +85,7 @@ std::optional<std::vector<uint8_t>> ReadBakedSkin(const std::filesystem::path& f
 }
 
 bool WriteBakedSkin(const std::filesystem::path& folder, std::string_view name, int width, int height,
-                    const std::vector<uint8_t>& rgba) {
+                    const std::vector<uint8_t>& rgba, std::string* failure) {
     Header header{};
     std::memcpy(header.magic, kMagic, sizeof(kMagic));
     header.version = kSkinPainterVersion;
@@ -99,8 +99,13 @@ bool WriteBakedSkin(const std::filesystem::path& folder, std::string_view name, 
     // bytes, and a file left broken anyway fails its checks and is painted again.
     std::string error;
     if (!WriteFileAtomically(FileOf(folder, name), content, error)) {
-        Log::Warning("planets: cannot bake the skin \"" + std::string(name) + "\" (" + error +
-                     "); it is painted again on the next run");
+        const std::string message = "planets: cannot bake the skin \"" + std::string(name) + "\" (" + error +
+                                    "); it is painted again on the next run";
+        if (failure != nullptr) {
+            *failure = message;
+        } else {
+            Log::Warning(message);
+        }
         return false;
     }
     return true;

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 /// Painted skins baked to files, so that a run after the first reads them instead of painting again.
@@ -17,21 +19,27 @@ std::filesystem::path SkinCacheFolder();
 /// another painter version or size, cut short or too long, or fails its checksum.
 std::optional<std::vector<uint8_t>> ReadBakedSkin(const std::filesystem::path& folder, std::string_view name,
                                                   int width, int height);
-/// Bakes the texels under `name` (a reader sees the old file or the whole new one); false (logged) when
-/// the folder cannot be written.
+/// Bakes the texels under `name` (a reader sees the old file or the whole new one); false when the folder
+/// cannot be written, with the reason in `failure` when given (a worker thread must not log), else logged.
 bool WriteBakedSkin(const std::filesystem::path& folder, std::string_view name, int width, int height,
-                    const std::vector<uint8_t>& rgba);
+                    const std::vector<uint8_t>& rgba, std::string* failure = nullptr);
 
-/// The skin baked earlier under `name` when there is a good one, else `paint()`'s, baked for next time.
+/// The skin baked earlier under `name` in `folder` when there is a good one, else `paint()`'s, baked there
+/// for next time.
 template <typename Paint>
-std::vector<uint8_t> BakedOrPainted(std::string_view name, int width, int height, Paint&& paint) {
-    const std::filesystem::path folder = SkinCacheFolder();
+std::vector<uint8_t> BakedOrPainted(const std::filesystem::path& folder, std::string_view name, int width,
+                                    int height, Paint&& paint) {
     if (auto baked = ReadBakedSkin(folder, name, width, height)) {
         return std::move(*baked);
     }
     std::vector<uint8_t> rgba = paint();
     WriteBakedSkin(folder, name, width, height, rgba);
     return rgba;
+}
+/// The same in SkinCacheFolder().
+template <typename Paint>
+std::vector<uint8_t> BakedOrPainted(std::string_view name, int width, int height, Paint&& paint) {
+    return BakedOrPainted(SkinCacheFolder(), name, width, height, std::forward<Paint>(paint));
 }
 
 }  // namespace wb::planets
