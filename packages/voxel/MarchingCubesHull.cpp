@@ -14,6 +14,27 @@
 namespace wb {
 namespace {
 
+// A chunk's mesh keeps its buffers between meshes, but one that shrank to under half of them gives the
+// rest back: over a long run every chunk would otherwise hold the largest mesh it ever had, and the nine
+// planets and the craters dug into them put surface into different chunks (measured: a 1,800 s autoplay
+// ended with the chunk meshes holding 22 MB for 2.7 MB of triangles).
+template <class T>
+void AssignGivingBack(std::vector<T>& buffer, const T* values, size_t count) {
+    if (buffer.capacity() > 2 * count + 64) {
+        std::vector<T>(values, values + count).swap(buffer);
+    } else {
+        buffer.assign(values, values + count);
+    }
+}
+
+/// A chunk left without surface holds nothing.
+void EmptyMesh(HullChunkMesh& mesh) {
+    std::vector<Vec3>().swap(mesh.positions);
+    std::vector<Vec3>().swap(mesh.normals);
+    std::vector<uint32_t>().swap(mesh.indices);
+    std::vector<HullMeshPart>().swap(mesh.parts);
+}
+
 constexpr int N = VoxelVolume::kChunkSize;
 constexpr int P = N + 3;  // samples -1 .. N+1 a side
 constexpr int M = N + 1;  // samples 0 .. N: the corners of the chunk's cells
@@ -492,9 +513,9 @@ void MeshChunk(const VoxelVolume& volume, int chunkIndex, HullMeshScratch& scrat
         }
         partEnd[static_cast<size_t>(face) + 1] = indexCount;
     }
-    out.positions.assign(vertices.positions, vertices.positions + vertices.count);
-    out.normals.assign(vertices.normals, vertices.normals + vertices.count);
-    out.indices.assign(indices, indices + indexCount);
+    AssignGivingBack(out.positions, vertices.positions, vertices.count);
+    AssignGivingBack(out.normals, vertices.normals, vertices.count);
+    AssignGivingBack(out.indices, indices, indexCount);
     out.parts.clear();
     size_t first = 0;
     for (const size_t end : partEnd) {
@@ -587,10 +608,7 @@ int MarchingCubesHull::Update(const VoxelVolume& volume, int threads) {
             }
             MeshChunk(volume, i, scratch_[static_cast<size_t>(worker)], mesh, options);
         } else {
-            mesh.positions.clear();
-            mesh.normals.clear();
-            mesh.indices.clear();
-            mesh.parts.clear();
+            EmptyMesh(mesh);
         }
         if (!(wasEmpty && mesh.Empty())) {
             ++mesh.version;
@@ -615,10 +633,7 @@ void MarchingCubesHull::ClearMeshes() {
     std::fill(level_.begin(), level_.end(), -1);
     for (HullChunkMesh& mesh : chunks_) {
         if (!mesh.Empty()) {
-            mesh.positions.clear();
-            mesh.normals.clear();
-            mesh.indices.clear();
-            mesh.parts.clear();
+            EmptyMesh(mesh);
             ++mesh.version;
         }
     }
