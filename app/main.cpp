@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "content/automation/Autoplay.h"
 #include "content/automation/GameplayStart.h"
 #include "content/automation/Script.h"
@@ -356,6 +360,13 @@ void WriteDump(wb::Engine& engine, const std::filesystem::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // One heap for every thread. The meshing threads build the hull's chunk meshes, which the main thread
+    // frees later: with a heap per thread the memory stayed with the meshing threads' heaps, and a 30-minute
+    // autoplay crept from 74 MB after its first minute to 78-87 MB; with one it stays at 71 MB, and the
+    // frame and the planet switch cost the same (BM_LaserHoldFrame, BM_PlanetSwitch).
+    mallopt(M_ARENA_MAX, 1);
+#endif
     const Options options = Parse(argc, argv);
     try {
         std::unique_ptr<wb::Platform> platform;

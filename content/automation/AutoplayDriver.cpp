@@ -355,20 +355,32 @@ AutoplayTask AutoplayDriver::Do(Launch launch) {
 
 AutoplayTask AutoplayDriver::Do(HoldLaser hold) {
     co_await EnsureGameplay();
-    const std::optional<Vec2> start = PointOnPlanet();
+    co_await Settle();
+    const std::optional<Vec2> start = PointOnPlanet(true);
     if (!start) {
         GiveUp("a hold: no point of the planet is in reach");
         co_return;
     }
-    const float radius = PlanetOnScreen().second * 0.25f;
+    const float radius = PlanetOnScreen().second * 0.15f;
     Press(*start);
     co_await NextTick{};
     const double began = Now();
+    Vec2 centre = *start;
     Vec2 at = *start;
     while (Now() - began < static_cast<double>(hold.seconds)) {
-        // Small circles over the face, so that the beam keeps meeting rock.
+        // Small circles over the face, so that the beam keeps meeting rock; where it would leave the
+        // planet (or reach a widget) the finger waits for the circle to come back, and where the beam has
+        // burnt through, the finger moves on to fresh rock as a player's would.
         const float angle = static_cast<float>(Now() - began) * 3.0f;
-        at = *start + Vec2(std::cos(angle) - 1.0f, std::sin(angle)) * radius;
+        const Vec2 next = centre + Vec2(std::cos(angle) - 1.0f, std::sin(angle)) * radius;
+        if (BeamHitsPlanet(next) && !OverWidget(next)) {
+            at = next;
+        } else if (!BeamHitsPlanet(at)) {
+            if (const std::optional<Vec2> fresh = PointOnPlanet(true)) {
+                centre = *fresh;
+                at = *fresh;
+            }
+        }
         Move(at);
         co_await NextTick{};
     }

@@ -96,13 +96,15 @@ class AutoplayDriver {
     /// The centre of the widget when a press there reaches it (or a child of it) and it takes taps.
     std::optional<Vec2> TapPoint(std::string_view path) const;
     std::optional<UiRectF> ScreenRectOf(std::string_view path) const;
-    /// A point where a press lands on the planet and on no widget, or nothing after a few tries.
-    std::optional<Vec2> PointOnPlanet();
+    /// A point where a press lands on the planet and on no widget (and where the laser's beam, which aims
+    /// a little higher, meets the planet too), or nothing after a few tries.
+    std::optional<Vec2> PointOnPlanet(bool forTheBeam = false);
     /// A point beside the planet, on no widget and on the screen.
     std::optional<Vec2> PointBeside();
     /// The planet's centre and radius on screen, in pixels.
     std::pair<Vec2, float> PlanetOnScreen() const;
     bool HitsPlanet(Vec2 pixel) const;
+    bool BeamHitsPlanet(Vec2 pixel) const;
     bool OverWidget(Vec2 pixel) const;
     Vec2 ScreenSize() const;
     Vec2 RandomDirection();

@@ -23,6 +23,7 @@ namespace {
 // toward it reaches this far.
 constexpr float kAimDepth = 20.0f;
 constexpr float kAimRayLength = 350.0f;
+constexpr float kLaserAimLift = 3.5f;
 // About the planet's radius in world units: its outline on screen is found from it, then every point is
 // checked with the game's own ray.
 constexpr float kPlanetRadiusWorld = 6.5f;
@@ -239,7 +240,19 @@ bool AutoplayDriver::HitsPlanet(Vec2 pixel) const {
         .has_value();
 }
 
-std::optional<Vec2> AutoplayDriver::PointOnPlanet() {
+bool AutoplayDriver::BeamHitsPlanet(Vec2 pixel) const {
+    // The beam aims a little above the finger, as the weapon input loop lifts it.
+    const PlanetMgr& planet = *PlanetMgr::instance;
+    const Camera& camera = *planet.maincam;
+    const Vec3 origin = camera.GetNode().Position();
+    const Vec3 aim = camera.ScreenToWorldPoint(Vec3(pixel, kAimDepth));
+    const Vec3 direction = aim - origin + SafeNormalize(planet.trContainCam->Up()) * kLaserAimLift;
+    return Raycast(origin, SafeNormalize(direction), kAimRayLength,
+                   GameMgr::instance->layermaskMgr->maskCoreShieldMix)
+        .has_value();
+}
+
+std::optional<Vec2> AutoplayDriver::PointOnPlanet(bool forTheBeam) {
     const auto [centre, radius] = PlanetOnScreen();
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (int i = 0; i < kPointTries; ++i) {
@@ -249,7 +262,11 @@ std::optional<Vec2> AutoplayDriver::PointOnPlanet() {
         if (p.x < 0.0f || p.y < 0.0f || p.x >= screen.x || p.y >= screen.y) {
             continue;
         }
-        if (!OverWidget(p) && HitsPlanet(p)) {
+        // The beam aims higher than the finger: where it only grazes the planet's rim, its first burn
+        // opens the way and it misses from then on, so the beam wants rock a little above its point too.
+        const bool beamHolds =
+            !forTheBeam || (BeamHitsPlanet(p) && BeamHitsPlanet(p + Vec2(0.0f, radius * 0.3f)));
+        if (!OverWidget(p) && HitsPlanet(p) && beamHolds) {
             return p;
         }
     }

@@ -98,7 +98,7 @@ void AutoplaySummary::CountWeapons() {
         }
         lastMarks_[type] = mark;
     }
-    // The laser's "launch" is a press whose beam came on.
+    // The laser launches each time its beam comes on: a hold that keeps burning counts once.
     const bool beamOn = planet.laserWeapon && planet.laserWeapon->GetNode().ActiveSelf();
     if (beamOn && !beamWasOn_) {
         ++launches_[static_cast<size_t>(WeaponType::Laser)];
