@@ -11,6 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include "content/automation/Autoplay.h"
 #include "content/automation/GameplayStart.h"
 #include "content/automation/Script.h"
 #include "content/sandbox/Sandbox.h"
@@ -58,7 +63,12 @@ constexpr std::string_view kUsage =
     "  --laser               with --gameplay: the laser selected, so a held press burns the planet\n"
     "  --weapon NAME         with --gameplay: that weapon selected (a WeaponType name: Laser, BigRocket,\n"
     "                        LaserShip1, Meteorite, SmallRocket, LaserShip2, ShipShield, WarShip1, Bomb,\n"
-    "                        MachineDragon)\n";
+    "                        MachineDragon)\n"
+    "  --autoplay SECONDS    the game plays itself through its screens for that many seconds of game time,\n"
+    "                        prints a progress line a minute and a summary line; exits 1 when an error\n"
+    "                        was logged (the network is on unless --network says otherwise)\n"
+    "  --config-host URL     where the configuration documents come from (scheme, host, port); with\n"
+    "                        --autoplay the default is a closed loopback port\n";
 
 struct ScriptedClick {
     wb::Vec2 position;
@@ -98,6 +108,8 @@ struct Options {
     std::optional<wb::PlanetType> gameplay;
     bool laser = false;
     std::optional<wb::WeaponType> weapon;
+    std::optional<double> autoplay;
+    std::optional<std::string> configHost;
 };
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -252,6 +264,20 @@ Options Parse(int argc, char** argv) {
             if (!options.weapon) {
                 Fail("--weapon wants a weapon (Laser, BigRocket, ... MachineDragon), got " + v);
             }
+        } else if (arg == "--autoplay") {
+            const std::string v = value();
+            char* end = nullptr;
+            const double seconds = std::strtod(v.c_str(), &end);
+            if (end == v.c_str() || *end != '\0' || !(seconds > 0.0)) {
+                Fail("--autoplay wants a number of seconds above 0, got " + v);
+            }
+            options.autoplay = seconds;
+        } else if (arg == "--config-host") {
+            const std::string v = value();
+            if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
+                Fail("--config-host wants an http:// or https:// origin, got " + v);
+            }
+            options.configHost = v;
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage.data(), stdout);
             std::exit(0);
@@ -267,6 +293,17 @@ Options Parse(int argc, char** argv) {
     }
     if (options.weapon && options.laser) {
         Fail("--laser is --weapon Laser: give one of them");
+    }
+    if (options.autoplay && !options.seed) {
+        options.seed = 1;  // an autoplay run repeats exactly, and its summary names its seed
+    }
+    if (options.autoplay) {
+        const bool scripted = !options.script.empty() || !options.clicks.empty() || !options.keys.empty();
+        if (options.gameplay || options.sandbox || options.uiGallery || options.adsDemo || scripted) {
+            Fail(
+                "--autoplay plays the game from its start by itself: it goes with no --gameplay, --sandbox, "
+                "--ui-gallery, --ads-demo, --script, --click or --key");
+        }
     }
     if (!options.screenshot.empty() && options.headless) {
         Fail("--screenshot needs a window; drop --headless (use xvfb-run without a display)");
@@ -323,6 +360,13 @@ void WriteDump(wb::Engine& engine, const std::filesystem::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // One heap for every thread. The meshing threads build the hull's chunk meshes, which the main thread
+    // frees later: with a heap per thread the memory stayed with the meshing threads' heaps, and a 30-minute
+    // autoplay crept from 74 MB after its first minute to 78-87 MB; with one it stays at 71 MB, and the
+    // frame and the planet switch cost the same (BM_LaserHoldFrame, BM_PlanetSwitch).
+    mallopt(M_ARENA_MAX, 1);
+#endif
     const Options options = Parse(argc, argv);
     try {
         std::unique_ptr<wb::Platform> platform;
@@ -334,6 +378,10 @@ int main(int argc, char** argv) {
                                  settings.screenSize.y - options.safeTop - options.safeBottom};
             settings.id = options.platform;
             settings.internetReachable = options.network;
+            if (options.autoplay && !options.network) {
+                // The autoplay watches rewarded videos: the simulated ad network needs the network up.
+                settings.internetReachable = true;
+            }
             platform = std::make_unique<wb::HeadlessPlatform>(settings);
         } else {
             wb::SdlSettings settings;
@@ -341,21 +389,34 @@ int main(int argc, char** argv) {
             settings.height = options.height;
             settings.fullscreen = options.fullscreen;
             settings.internetReachable = options.network;
+            if (options.autoplay && !options.network) {
+                settings.internetReachable = true;
+            }
             // Automated runs must not wait for the display's refresh.
             settings.vsync = options.screenshot.empty() && options.frames < 0;
             platform = std::make_unique<wb::SdlPlatform>(settings);
         }
         wb::Engine engine(std::move(platform));
+        if (options.autoplay) {
+            wb::Autoplay::ConfigureAdNetwork(wb::AdSdk::Get().network.settings);
+        }
         if (options.seed) {
             wb::Random::InitState(*options.seed);
             wb::AdSdk& ads = wb::AdSdk::Get();
             ads.network.settings.seed = *options.seed;
             ads.network.Reseed();
         }
+        wb::InputScheduler schedule;
         if (auto* headless = dynamic_cast<wb::HeadlessPlatform*>(&engine.GetPlatform())) {
             ScheduleScript(*headless, options, engine.world);
+            schedule = [headless](int64_t frame, std::function<void(wb::InputState&)> event) {
+                headless->Schedule(frame, std::move(event));
+            };
         } else if (auto* window = dynamic_cast<wb::SdlPlatform*>(&engine.GetPlatform())) {
             ScheduleScript(*window, options, engine.world);
+            schedule = [window](int64_t frame, std::function<void(wb::InputState&)> event) {
+                window->Schedule(frame, std::move(event));
+            };
         }
         auto& renderer =
             engine.AddSystem<wb::RenderSystem>(engine.GetRenderWorld(), engine.time, !options.headless);
@@ -382,6 +443,18 @@ int main(int argc, char** argv) {
                                     options.laser ? std::optional(wb::WeaponType::Laser) : options.weapon);
             }
         }
+        std::unique_ptr<wb::Autoplay> autoplay;
+        if (options.autoplay) {
+            autoplay = std::make_unique<wb::Autoplay>(
+                engine, schedule,
+                wb::AutoplayOptions{.seconds = *options.autoplay,
+                                    .seed = options.seed.value_or(1),
+                                    .touch = options.platform != wb::PlatformId::Desktop});
+        }
+        std::optional<std::string> configHost = options.configHost;
+        if (options.autoplay && !configHost) {
+            configHost = std::string(wb::Autoplay::kClosedConfigHost);
+        }
         long frames = options.frames;
         long lastDump = 0;
         for (const DumpRequest& dump : options.dumps) {
@@ -390,14 +463,25 @@ int main(int argc, char** argv) {
         if (frames < 0 && lastDump > 0) {
             frames = lastDump;
         }
-        if (frames < 0 && (options.headless || !options.screenshot.empty())) {
+        if (frames < 0 && !autoplay && (options.headless || !options.screenshot.empty())) {
             frames = options.headless ? 600 : 60;
         }
         for (long i = 0; (frames < 0 || i < frames) && !engine.QuitRequested(); ++i) {
-            if (!options.screenshot.empty() && i == frames - 1) {
+            const bool lastAutoplayFrame =
+                autoplay && engine.time.time + 2.0 * engine.time.maximumDeltaTime >= *options.autoplay;
+            if (!options.screenshot.empty() && (i == frames - 1 || lastAutoplayFrame)) {
                 renderer.RequestScreenshot();
             }
             engine.Frame();
+            if (configHost && wb::PointConfigurationAt(*configHost)) {
+                configHost.reset();
+            }
+            if (autoplay) {
+                autoplay->AfterFrame();
+                if (autoplay->Finished()) {
+                    break;
+                }
+            }
             for (const DumpRequest& dump : options.dumps) {
                 if (dump.frame == engine.time.frameCount) {
                     WriteDump(engine, dump.file);
@@ -410,6 +494,14 @@ int main(int argc, char** argv) {
         wb::Log::Info("Ran " + std::to_string(engine.time.frameCount) + " frames" +
                       (options.headless ? " headless" : "") + " (" + std::to_string(engine.time.time) +
                       " s of game time).");
+        if (autoplay) {
+            if (const std::string grown = autoplay->Watched().PoolGrowth(); !grown.empty()) {
+                wb::Log::Info("autoplay: pools that grew after the first minute: " + grown);
+            }
+            std::printf("%s\n", autoplay->Summary().c_str());
+            std::fflush(stdout);
+            return autoplay->Failed() ? 1 : 0;
+        }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "worldbreaker: %s\n", error.what());
         return 1;

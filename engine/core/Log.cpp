@@ -1,6 +1,7 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 namespace wb {
@@ -8,6 +9,7 @@ namespace {
 
 struct LogState {
     bool quiet = false;
+    std::array<uint64_t, 3> counts{};
 };
 
 LogState& State() {
@@ -23,6 +25,7 @@ std::vector<std::vector<std::string>*>& Sinks() {
 }  // namespace
 
 void Log::Write(LogLevel level, std::string_view message) {
+    ++State().counts[static_cast<size_t>(level)];
     if (!State().quiet) {
         const char* prefix = level == LogLevel::Error     ? "error: "
                              : level == LogLevel::Warning ? "warning: "
@@ -32,6 +35,10 @@ void Log::Write(LogLevel level, std::string_view message) {
     for (auto* sink : Sinks()) {
         sink->emplace_back(message);
     }
+}
+
+uint64_t Log::Count(LogLevel level) {
+    return State().counts[static_cast<size_t>(level)];
 }
 
 void Log::SetQuiet(bool quiet) {

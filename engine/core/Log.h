@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,8 @@ class Log {
     static void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
     static void Error(std::string_view message) { Write(LogLevel::Error, message); }
     static void Write(LogLevel level, std::string_view message);
+    /// Lines written at `level` since the process started (quiet or not): the autoplay fails on errors.
+    static uint64_t Count(LogLevel level);
 
     /// Silences stderr (sinks still receive every line); the benchmarks use it.
     static void SetQuiet(bool quiet);

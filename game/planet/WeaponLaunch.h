@@ -22,6 +22,11 @@ class WeaponLaunch {
     using Step = void (*)(const LaunchContext&);
 
     static void Set(WeaponType type, Step step) { Steps()[static_cast<size_t>(type)] = step; }
+    /// Whether the weapon has a launch step installed.
+    static bool Has(WeaponType type) {
+        const auto index = static_cast<size_t>(type);
+        return index < Steps().size() && Steps()[index] != nullptr;
+    }
     /// Runs the weapon's step; false when it has none (None, the held Laser, or a weapon not installed).
     static bool Launch(WeaponType type, const LaunchContext& context) {
         const auto index = static_cast<size_t>(type);

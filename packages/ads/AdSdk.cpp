@@ -37,8 +37,12 @@ double AdSdk::Now() {
 }
 
 void AdSdk::Record(std::string_view name, std::optional<AdFormat> format) {
+    if (calls_.size() == kRecordedCalls) {
+        calls_.pop_front();
+    }
     calls_.push_back({std::string(name), format ? std::string(ToString(*format)) : std::string(),
                       Engine::Get().time.frameCount});
+    ++callCount_;
 }
 
 void AdSdk::Notify(double delaySeconds, std::function<void()> deliver) {

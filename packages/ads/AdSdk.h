@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -103,8 +105,13 @@ class AdSdk final : public EngineSystem {
     BannerNotifications banner;
 
     // --- what tests and the automation dump read ---
-    /// Every call that asked the SDK to do something, in order (readiness queries are not listed).
-    const std::vector<AdSdkCall>& Calls() const { return calls_; }
+    /// How many of the latest calls Calls() keeps: a game that runs for hours must not keep them all.
+    static constexpr size_t kRecordedCalls = 1024;
+    /// The latest calls that asked the SDK to do something (at most kRecordedCalls), oldest first;
+    /// readiness queries are not listed.
+    const std::deque<AdSdkCall>& Calls() const { return calls_; }
+    /// Every call since the SDK was made, also those no longer in Calls().
+    uint64_t CallCount() const { return callCount_; }
     bool IsShowingFullscreenAd() const { return showing_.has_value(); }
     const AdOverlayView& Overlay() const { return overlay_; }
     /// The unit's banner on screen, or nullptr before CreateBanner.
@@ -164,7 +171,8 @@ class AdSdk final : public EngineSystem {
     std::map<std::string, BannerUnit> banners_;
     std::vector<Pending> pending_;
     uint64_t nextOrder_ = 0;
-    std::vector<AdSdkCall> calls_;
+    std::deque<AdSdkCall> calls_;
+    uint64_t callCount_ = 0;
     AdOverlayView overlay_;
 };
 

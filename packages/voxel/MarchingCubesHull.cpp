@@ -16,6 +16,19 @@
 namespace wb {
 namespace {
 
+// A chunk's mesh keeps its buffers between meshes, but one that shrank to under half of them gives the
+// rest back: over a long run every chunk would otherwise hold the largest mesh it ever had, and the nine
+// planets and the craters dug into them put surface into different chunks (measured: a 1,800 s autoplay
+// ended with the chunk meshes holding 22 MB for 2.7 MB of triangles).
+template <class T>
+void AssignGivingBack(std::vector<T>& buffer, const T* values, size_t count) {
+    if (buffer.capacity() > 2 * count + 64) {
+        std::vector<T>(values, values + count).swap(buffer);
+    } else {
+        buffer.assign(values, values + count);
+    }
+}
+
 constexpr int N = VoxelVolume::kChunkSize;
 constexpr int P = N + 3;  // samples -1 .. N+1 a side
 constexpr int M = N + 1;  // samples 0 .. N: the corners of the chunk's cells
@@ -580,10 +593,10 @@ bool MeshSurface(const VoxelVolume& volume, glm::ivec3 c, int level, HullMeshScr
     }
     out.chunk = c;
     out.level = level;
-    out.positions.assign(vertices.positions, vertices.positions + vertices.count);
-    out.normals.assign(vertices.normals, vertices.normals + vertices.count);
-    out.indices.assign(indices, indices + indexCount);
-    out.vertexFaces.assign(vertices.faces, vertices.faces + vertices.count);
+    AssignGivingBack(out.positions, vertices.positions, vertices.count);
+    AssignGivingBack(out.normals, vertices.normals, vertices.count);
+    AssignGivingBack(out.indices, indices, indexCount);
+    AssignGivingBack(out.vertexFaces, vertices.faces, vertices.count);
     out.surfaceVertexCount = static_cast<int>(vertices.count);
     out.skirtFaces = 0;
     out.parts.clear();
@@ -655,12 +668,13 @@ bool SetSkirts(const VoxelVolume& volume, HullMeshScratch& scratch, HullChunkMes
     return true;
 }
 
+// A chunk left without surface holds nothing.
 void ClearMesh(HullChunkMesh& mesh) {
-    mesh.positions.clear();
-    mesh.normals.clear();
-    mesh.indices.clear();
-    mesh.parts.clear();
-    mesh.vertexFaces.clear();
+    std::vector<Vec3>().swap(mesh.positions);
+    std::vector<Vec3>().swap(mesh.normals);
+    std::vector<uint32_t>().swap(mesh.indices);
+    std::vector<HullMeshPart>().swap(mesh.parts);
+    decltype(mesh.vertexFaces)().swap(mesh.vertexFaces);
     mesh.surfaceVertexCount = 0;
     mesh.skirtFaces = 0;
 }

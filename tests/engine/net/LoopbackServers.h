@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include "LoopbackPort.h"
+
 namespace wb::test {
 
 /// A temporary folder, removed with everything in it.
@@ -61,19 +63,6 @@ inline std::string ReadTextFile(const std::filesystem::path& path) {
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
-}
-
-/// A port on 127.0.0.1 that nothing listens on (bound once, then released).
-inline int UnusedLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
 }
 
 /// Answers GET requests by path from a table of canned responses. Unknown paths get a 404.

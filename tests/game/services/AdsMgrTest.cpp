@@ -19,7 +19,6 @@
 namespace wb {
 namespace {
 
-
 HeadlessSettings Step64() {
     HeadlessSettings s;
     s.fixedStepSeconds = 1.0 / 64.0;  // exact in binary: intervals of game time add up exactly
@@ -340,14 +339,14 @@ TEST_F(AdsTest, AdmobDoesNothing) {
 
     // Even with the other network up and loaded.
     StartAds();
-    const size_t calls = sdk().Calls().size();
+    const uint64_t calls = sdk().CallCount();
     for (const AdsType type : {AdsType::Banner, AdsType::Interstitial, AdsType::RewardVideo}) {
         EXPECT_FALSE(Loaded(type, AdsNetwork::Admob));
         Show(
             type, [&] { ++rewards; }, AdsNetwork::Admob);
     }
     StepSeconds(kRewardedSeconds + 1.0);
-    EXPECT_EQ(sdk().Calls().size(), calls);
+    EXPECT_EQ(sdk().CallCount(), calls);
     EXPECT_EQ(rewards, 0);
     EXPECT_FALSE(sdk().IsShowingFullscreenAd());
 }

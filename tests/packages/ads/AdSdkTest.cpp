@@ -378,5 +378,23 @@ TEST_F(AdSdkTest, TheCallsAreListedInOrderWithoutIdsOrKeys) {
     EXPECT_EQ(sdk.Calls().back().frame, engine().time.frameCount);
 }
 
+// A game that runs for hours asks the SDK for thousands of things: only the latest calls are kept.
+TEST_F(AdSdkTest, OnlyTheLatestCallsAreKept) {
+    Initialise();
+    const uint64_t before = sdk.CallCount();
+    const size_t extra = 5;
+    for (size_t i = 0; i < AdSdk::kRecordedCalls + extra; ++i) {
+        if (i == extra) {
+            sdk.HideBanner(kUnit);
+        } else {
+            sdk.ShowBanner(kUnit);
+        }
+    }
+    EXPECT_EQ(sdk.Calls().size(), AdSdk::kRecordedCalls);
+    EXPECT_EQ(sdk.CallCount(), before + AdSdk::kRecordedCalls + extra);
+    EXPECT_EQ(sdk.Calls().front().name, "HideBanner") << "the oldest kept is the sixth of the loop";
+    EXPECT_EQ(sdk.Calls().back().name, "ShowBanner");
+}
+
 }  // namespace
 }  // namespace wb

@@ -419,6 +419,44 @@ TEST(MarchingCubesHull, ClearHullMeshesEmptiesUntilDataChanges) {
     EXPECT_EQ(hull.TriangleCount(), triangles);
 }
 
+// Over a long run every chunk would otherwise hold the largest mesh it ever had: one that shrank gives
+// its buffers back, and one left without surface holds none.
+TEST(MarchingCubesHull, AChunkMeshThatShrinksGivesItsMemoryBack) {
+    // A chunk of noise holds surface everywhere; the same chunk of a planet's smooth ground, little.
+    VoxelVolume noise({.sizeWorld = 20.0f, .depth = 6});
+    noise.FillChunks([](glm::ivec3, std::span<uint8_t> out) -> std::optional<uint8_t> {
+        for (size_t i = 0; i < out.size(); ++i) {
+            out[i] = ((i * 2654435761u) >> 7) % 3 == 0 ? 255 : 0;
+        }
+        return std::nullopt;
+    });
+    VoxelVolume planet({.sizeWorld = 20.0f, .depth = 6});
+    PlanetGenerator().Generate(planet, 1);
+    const glm::ivec3 chunk =
+        glm::ivec3(glm::floor(planet.VoxelIndexOf(Vec3(0.0f, 7.9f, 0.0f)) / static_cast<float>(N)));
+    const int index = planet.ChunkIndex(chunk.x, chunk.y, chunk.z);
+
+    HullMeshScratch scratch;
+    HullChunkMesh mesh;
+    MeshChunk(noise, index, scratch, mesh);
+    const size_t busy = mesh.positions.size();
+    MeshChunk(planet, index, scratch, mesh);
+    const size_t smooth = mesh.positions.size();
+    ASSERT_GT(busy, 4 * smooth + 256) << "the noise has far more surface";
+    EXPECT_LE(mesh.positions.capacity(), 2 * smooth + 64);
+    EXPECT_LE(mesh.normals.capacity(), 2 * smooth + 64);
+    EXPECT_LE(mesh.indices.capacity(), 2 * mesh.indices.size() + 64);
+
+    // Cleared, and left without surface, a hull's meshes hold nothing.
+    MarchingCubesHull hull;
+    hull.Update(planet, 1);
+    ASSERT_FALSE(hull.Chunk(index).Empty());
+    planet.ClearHullMeshes();
+    hull.Update(planet, 1);
+    EXPECT_EQ(hull.Chunk(index).positions.capacity(), 0u);
+    EXPECT_EQ(hull.Chunk(index).indices.capacity(), 0u);
+}
+
 TEST(MarchingCubesHull, ThreadedMeshingMatchesSingleThread) {
     // Coarse ground and carved full detail side by side, so that skirts are hung too, on a fresh hull and
     // on one patched after the carve.
