@@ -17,7 +17,7 @@ namespace ui {
 /// unpainted texture on a lit ball seen a little from above, with the atmosphere's rim where the planet
 /// has air and the ring where a child carries one.
 std::vector<std::shared_ptr<Sprite>> PlanetThumbnails(const Node& container);
-/// A portrait thumbnail of each sky: its two nebula tints as clouds over stars.
+/// A portrait thumbnail of each sky: the sky as the gameplay camera first sees it (see PaintSky).
 std::vector<std::shared_ptr<Sprite>> SkyThumbnails(std::span<const MaterialPtr> skies);
 
 }  // namespace ui
