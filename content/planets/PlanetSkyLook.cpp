@@ -43,11 +43,11 @@ constexpr std::array<SkyLook, 6> kSkies{{
      0.9f,
      4.0f},
     // Deep ocean: blue and indigo, a little teal, sparse gas over a clear field of stars.
-    {{0.1f, 0.22f, 0.55f, 1},
-     {0.2f, 0.12f, 0.42f, 1},
-     {0.2f, 0.6f, 0.75f, 1},
+    {{0.08f, 0.17f, 0.42f, 1},
+     {0.16f, 0.1f, 0.34f, 1},
+     {0.2f, 0.55f, 0.7f, 1},
      {0.006f, 0.01f, 0.026f, 1},
-     0.6f,
+     0.5f,
      1.0f,
      7.0f},
     // Amber dust: brown-gold gas with rose knots and heavy dark lanes.

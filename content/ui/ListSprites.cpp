@@ -5,6 +5,7 @@
 #include <numbers>
 #include <string>
 
+#include "content/planets/SkyPicture.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Node.h"
 #include "packages/paint/PaintComponents.h"
@@ -238,42 +239,6 @@ std::vector<Color> PlanetThumbnailPixels(const Node& surface) {
     return pixels;
 }
 
-uint32_t Hash(uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7feb352dU;
-    x ^= x >> 15;
-    x *= 0x846ca68bU;
-    x ^= x >> 16;
-    return x;
-}
-
-float Unit(uint32_t x) {
-    return static_cast<float>(Hash(x) & 0xffffffU) / static_cast<float>(0xffffff);
-}
-
-float ValueNoise(Vec2 p, uint32_t seed) {
-    const Vec2 i = glm::floor(p);
-    const Vec2 f = p - i;
-    const Vec2 s = f * f * (Vec2(3.0f) - 2.0f * f);
-    const auto at = [&](float dx, float dy) {
-        const auto xi = static_cast<uint32_t>(static_cast<int32_t>(i.x + dx));
-        const auto yi = static_cast<uint32_t>(static_cast<int32_t>(i.y + dy));
-        return Unit(xi * 73856093U ^ yi * 19349663U ^ seed * 83492791U);
-    };
-    return glm::mix(glm::mix(at(0, 0), at(1, 0), s.x), glm::mix(at(0, 1), at(1, 1), s.x), s.y);
-}
-
-float Clouds(Vec2 p, uint32_t seed) {
-    float sum = 0.0f;
-    float amplitude = 0.55f;
-    for (int octave = 0; octave < 4; ++octave) {
-        sum += amplitude * ValueNoise(p, seed + static_cast<uint32_t>(octave) * 17U);
-        p *= 2.07f;
-        amplitude *= 0.5f;
-    }
-    return sum;
-}
-
 }  // namespace
 
 std::vector<std::shared_ptr<Sprite>> PlanetThumbnails(const Node& container) {
@@ -300,28 +265,28 @@ void RedrawPlanetThumbnail(Sprite& sprite, const Node& surface) {
 }
 
 std::vector<std::shared_ptr<Sprite>> SkyThumbnails(std::span<const MaterialPtr> skies) {
+    // Painting a sky costs a few milliseconds; every build of the game asks for the same six.
+    struct Painted {
+        std::map<std::string, Color, std::less<>> colours;
+        std::map<std::string, float, std::less<>> floats;
+        std::vector<Color> pixels;
+    };
+    static std::vector<Painted> painted;
     std::vector<std::shared_ptr<Sprite>> sprites;
     for (size_t s = 0; s < skies.size(); ++s) {
-        const Material* sky = skies[s].get();
-        const Color a = sky != nullptr ? sky->GetColor("_Color") : Color(0.3f, 0.1f, 0.5f, 1.0f);
-        const Color b = sky != nullptr ? sky->GetColor("_TintColor") : Color(0.1f, 0.3f, 0.6f, 1.0f);
-        const auto seed = static_cast<uint32_t>((sky != nullptr ? sky->GetFloat("_Seed") : 0.0f) * 7.0f) +
-                          3U + static_cast<uint32_t>(s) * 101U;
-        std::vector<Color> pixels(static_cast<size_t>(kSkyWidth * kSkyHeight));
-        for (int y = 0; y < kSkyHeight; ++y) {
-            for (int x = 0; x < kSkyWidth; ++x) {
-                const Vec2 p(static_cast<float>(x), static_cast<float>(y));
-                const float cloud = glm::clamp((Clouds(p / 46.0f, seed) - 0.3f) * 1.7f, 0.0f, 1.0f);
-                const float mixer = glm::clamp(Clouds(p / 70.0f + Vec2(9.0f), seed + 5U), 0.0f, 1.0f);
-                Vec3 c = Vec3(0.025f, 0.03f, 0.07f) + cloud * 1.35f * glm::mix(Vec3(a), Vec3(b), mixer);
-                const uint32_t cell = static_cast<uint32_t>(y * kSkyWidth + x) ^ (seed * 2654435761U);
-                if (Unit(cell) > 0.992f) {
-                    c += Vec3(0.45f + 0.55f * Unit(cell + 1U));
-                }
-                pixels[static_cast<size_t>(y * kSkyWidth + x)] = Color(c, 1.0f);
+        const Material blank(shaders::kSkyNebula);
+        const Material& sky = skies[s] ? *skies[s] : blank;
+        const Painted* known = nullptr;
+        for (const Painted& p : painted) {
+            if (p.colours == sky.Colors() && p.floats == sky.Floats()) {
+                known = &p;
             }
         }
-        sprites.push_back(ToSprite("sky_" + std::to_string(s), kSkyWidth, kSkyHeight, pixels));
+        if (known == nullptr) {
+            painted.push_back({sky.Colors(), sky.Floats(), planets::PaintSky(sky, kSkyWidth, kSkyHeight)});
+            known = &painted.back();
+        }
+        sprites.push_back(ToSprite("sky_" + std::to_string(s), kSkyWidth, kSkyHeight, known->pixels));
     }
     return sprites;
 }

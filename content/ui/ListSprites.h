@@ -20,7 +20,7 @@ std::vector<std::shared_ptr<Sprite>> PlanetThumbnails(const Node& container);
 /// Draws a thumbnail made by PlanetThumbnails again from its surface (after the skin has changed); the
 /// UI uploads it anew.
 void RedrawPlanetThumbnail(Sprite& sprite, const Node& surface);
-/// A portrait thumbnail of each sky: its two nebula tints as clouds over stars.
+/// A portrait thumbnail of each sky: the sky as the gameplay camera first sees it (see PaintSky).
 std::vector<std::shared_ptr<Sprite>> SkyThumbnails(std::span<const MaterialPtr> skies);
 
 }  // namespace ui

@@ -238,7 +238,7 @@ uniform vec4 _DeepColor;    // the empty sky
 uniform float _Exposure;
 uniform float _Seed;
 uniform float _StarDensity;
-uniform float _Density;     // how much of the sky the gas covers, 0 to 1
+uniform float _Density;     // how much of the sky the gas covers, up to 1
 
 // Value noise on an integer hash, with a quintic fade and octaves turned against each other. The float
 // hash of the lit shaders loses its bits at the coordinates of the fine octaves, so neighbouring cells
@@ -307,15 +307,18 @@ void main() {
     vec3 warp = vec3(fbm(q), fbm(q + vec3(5.2, 1.3, 2.8)), fbm(q + vec3(1.7, 9.2, 4.4)));
     float cloud = fbm(q * 1.4 + warp * 1.7);
     float lanes = fbm(q * 3.1 - warp * 1.3);
-    float cover = clamp(_Density, 0.0, 1.0);
+    // Skies made before the deep colour, the knots and the density existed leave them unset (zero).
+    vec3 deep = _DeepColor.a > 0.0 ? _DeepColor.rgb : vec3(0.02, 0.02, 0.045);
+    vec3 accent = _AccentColor.a > 0.0 ? _AccentColor.rgb : _Color.rgb * 1.6;
+    float cover = _Density > 0.0 ? min(_Density, 1.0) : 0.5;
     float gas = smoothstep(0.45 - 0.15 * cover, 0.8 - 0.15 * cover, cloud);
     // A soft band across the sky, so the gas gathers in one part and leaves open dark elsewhere.
     float across = dot(dir, normalize(vec3(0.35, 0.85, 0.3))) * 1.8;
     float band = exp(-across * across);
     gas *= 0.5 + 0.5 * band;
     vec3 neb = mix(_TintColor.rgb, _Color.rgb, smoothstep(0.35, 0.7, warp.y));
-    vec3 c = _DeepColor.rgb * (0.7 + 0.6 * warp.z) + neb * (gas * 0.7 + 0.12 * smoothstep(0.3, 0.6, cloud) * band);
-    c += _AccentColor.rgb * smoothstep(0.55, 1.0, gas) * smoothstep(0.45, 0.75, warp.x) * 0.35;
+    vec3 c = deep * (0.7 + 0.6 * warp.z) + neb * (gas * 0.7 + 0.12 * smoothstep(0.3, 0.6, cloud) * band);
+    c += accent * smoothstep(0.55, 1.0, gas) * smoothstep(0.45, 0.75, warp.x) * 0.35;
     c *= 1.0 - 0.75 * smoothstep(0.52, 0.72, lanes) * smoothstep(0.05, 0.5, gas);
 
     float density = max(_StarDensity, 0.0);
