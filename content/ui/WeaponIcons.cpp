@@ -240,20 +240,31 @@ constexpr Placement kAsIs{Vec3(0.0f), Vec3(0.0f), 1.0f};
 // The ships are built flat with their top toward -z: this turns the top up.
 constexpr Placement kTopUp{Vec3(0.0f), Vec3(90.0f, 0.0f, 0.0f), 1.0f};
 
-/// The shield ship with its drones out round it and its shield shrunk to a faint disc under them, framed
-/// on the ship and the drones: the shield in the template is three times the ship's size and would fill
-/// the icon alone.
+/// Where the camera stands for the shield ship: the shield is turned to face it.
+constexpr float kShieldShipYaw = 30.0f;
+constexpr float kShieldShipPitch = 38.0f;
+
+/// The shield ship turned top up, with its drones out round it and its shield shrunk to a faint
+/// honeycomb disc standing behind them, framed on the ship and the drones: the shield in the template is
+/// three times the ship's size and would fill the icon alone.
 SnapshotNodes ShieldShipNodes() {
-    // In the ship's frame the shield's plane is x-y, in front along +z; "Rig" turns its frame so.
-    const Quat rig = Euler(90.0f, 0.0f, 0.0f);
+    // Poses are in the template's frame, before the top-up placement; "Rig" turns the shield's and the
+    // drones' x-z plane into the ship's x-y plane.
+    const Quat rig = Euler(kTopUp.euler.x, kTopUp.euler.y, kTopUp.euler.z);
+    const Mat4 unplace = glm::inverse(TRS(Vec3(0.0f), rig, Vec3(1.0f)));
+    const float yaw = glm::radians(kShieldShipYaw);
+    const float pitch = glm::radians(kShieldShipPitch);
+    const Vec3 toCamera(std::sin(yaw) * std::cos(pitch), std::sin(pitch), -std::cos(yaw) * std::cos(pitch));
     SnapshotNodes nodes;
     nodes.frameOn = {"Hull", "Glow", "containSubship"};
-    nodes.poses.emplace_back("Shield", TRS(Vec3(0.0f, 0.0f, 0.35f), rig, Vec3(0.37f)));
+    // Behind the ship as the camera sees it, leaning back a little; its bulge (toward -y) faces the camera.
+    const Vec3 facing = glm::normalize(toCamera + Vec3(0.0f, 0.6f, 0.0f));
+    nodes.poses.emplace_back("Shield", unplace * TRS(-0.9f * toCamera + Vec3(-0.12f, 0.0f, 0.05f),
+                                                     FromToRotation(-kUp, facing), Vec3(0.38f)));
     const std::array<const char*, 3> drones{"subship", "subship (1)", "subship (2)"};
     for (size_t i = 0; i < drones.size(); ++i) {
         const float turn = glm::radians(90.0f + 120.0f * static_cast<float>(i));
-        const Vec3 at(std::cos(turn), std::sin(turn), 0.2f);
-        nodes.poses.emplace_back(drones[i], TRS(at, rig, Vec3(1.0f)));
+        nodes.poses.emplace_back(drones[i], TRS(Vec3(std::cos(turn), std::sin(turn), 0.2f), rig, Vec3(1.0f)));
     }
     // The light deck seen from above would wash out under the key light.
     nodes.light = {{"Shield", 0.5f}, {"Hull", 0.8f}};
@@ -299,7 +310,7 @@ const std::array<WeaponModel, 10>& Models() {
          60.0f,
          25.0f},
         {true, PrefabName::LaserShip2, {{kAsIs}}},
-        {true, PrefabName::ShipShield, {{kTopUp}}, 30.0f, 38.0f, ShieldShipNodes()},
+        {true, PrefabName::ShipShield, {{kTopUp}}, kShieldShipYaw, kShieldShipPitch, ShieldShipNodes()},
         {true, PrefabName::Warship1, {{kAsIs}}, 55.0f, 48.0f},
         {true, PrefabName::ElectricBomb, {{{Vec3(0.0f), Vec3(-75.0f, 0.0f, 20.0f), 1.0f}}}, 35.0f, 25.0f},
         {true, PrefabName::MachineDragon, {{kAsIs}}, 200.0f, 30.0f, TwinDragonNodes()},
