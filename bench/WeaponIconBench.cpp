@@ -5,6 +5,7 @@
 
 #include "content/ui/WeaponIcons.h"
 #include "content/weapons/ProjectileWeapons.h"
+#include "content/weapons/ShipWeapons.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Resources.h"
 
@@ -16,17 +17,20 @@ namespace {
 // would have it.
 void BM_WeaponIconFromModel(benchmark::State& state) {
     Log::SetQuiet(true);
-    static ResourceRegistry registry;
-    static const bool registered = [] {
-        RegisterProjectileWeapons(registry);
-        return true;
-    }();
-    static_cast<void>(registered);
+    // Local, not static: templates left to die with the program's statics would outlive the node slots
+    // they release.
+    ResourceRegistry registry;
+    RegisterProjectileWeapons(registry);
+    RegisterShipWeapons(registry);
     const std::map<PrefabName, std::string> paths{{PrefabName::BigRocket, "Weapons/Bigrocket"},
+                                                  {PrefabName::LaserShip1, "Weapons/Lasership1"},
                                                   {PrefabName::Asteroid1, "Weapons/Asteroid1"},
                                                   {PrefabName::SmallRocket, "Weapons/Smallrocket"},
+                                                  {PrefabName::LaserShip2, "Weapons/Lasership2"},
+                                                  {PrefabName::ShipShield, "Weapons/ShipShield2"},
                                                   {PrefabName::Warship1, "Weapons/Warship1"},
-                                                  {PrefabName::ElectricBomb, "Weapons/ElectricBomb"}};
+                                                  {PrefabName::ElectricBomb, "Weapons/ElectricBomb"},
+                                                  {PrefabName::MachineDragon, "Weapons/Cyber Twin Dragon"}};
     const ui::WeaponTemplateLookup lookup = [&](PrefabName name) {
         const auto found = paths.find(name);
         return found == paths.end() ? TemplatePtr() : registry.LoadTemplate(found->second);
@@ -42,8 +46,9 @@ void BM_WeaponIconFromModel(benchmark::State& state) {
         benchmark::DoNotOptimize(ui::RenderWeaponIcon(row, lookup, &buffers));
     }
 }
-// Big rocket, meteorite, small rockets (three), warship, electric bomb.
-BENCHMARK(BM_WeaponIconFromModel)->Arg(1)->Arg(3)->Arg(4)->Arg(7)->Arg(8)->Unit(benchmark::kMillisecond);
+// Every weapon with a model: big rocket, laser ship, meteorite, small rockets (three), beam ship, shield
+// ship, warship, electric bomb, twin dragon (its thirty rings posed for the icon).
+BENCHMARK(BM_WeaponIconFromModel)->DenseRange(1, 9)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace wb

@@ -176,21 +176,33 @@ void CoverDistance(const std::vector<Sample>& covered, int size, int reach, Scra
 
 }  // namespace
 
-void ModelSnapshot::Add(const Node& root, const Mat4& placement) {
-    const auto walk = [this](const auto& self, const Node& node, const Mat4& toModel) -> void {
-        if (!node.ActiveSelf()) {
+void ModelSnapshot::Add(const Node& root, const Mat4& placement, const SnapshotNodes& nodes) {
+    const auto named = [](const auto& list, const std::string& name) {
+        return std::ranges::find(list, name) != list.end();
+    };
+    const auto walk = [&](const auto& self, const Node& node, const Mat4& toModel, float light,
+                          bool framed) -> void {
+        if (!node.ActiveSelf() || named(nodes.leaveOut, node.name)) {
             return;
         }
-        AddMesh(node, toModel);
+        for (const auto& [name, factor] : nodes.light) {
+            light *= name == node.name ? factor : 1.0f;
+        }
+        framed = framed || named(nodes.frameOn, node.name);
+        AddMesh(node, toModel, light, framed);
         for (int i = 0; i < node.ChildCount(); ++i) {
             const Node& child = *node.Child(i);
-            self(self, child, toModel * child.LocalMatrix());
+            const auto posed =
+                std::ranges::find_if(nodes.poses, [&](const auto& pose) { return pose.first == child.name; });
+            self(self, child,
+                 posed != nodes.poses.end() ? placement * posed->second : toModel * child.LocalMatrix(),
+                 light, framed);
         }
     };
-    walk(walk, root, placement);
+    walk(walk, root, placement, 1.0f, nodes.frameOn.empty());
 }
 
-void ModelSnapshot::AddMesh(const Node& node, const Mat4& toModel) {
+void ModelSnapshot::AddMesh(const Node& node, const Mat4& toModel, float light, bool framed) {
     const auto* renderer = node.GetComponent<MeshRenderer>();
     if (renderer == nullptr || !renderer->Enabled() || !renderer->settings.material) {
         return;
@@ -201,6 +213,7 @@ void ModelSnapshot::AddMesh(const Node& node, const Mat4& toModel) {
         return;  // smoke and other see-through stuff would only blur the silhouette
     }
     Part part;
+    part.framed = framed;
     part.blend = material.blend;
     part.twoSided = material.cull == CullMode::Off;
     const std::string& shader = material.ShaderName();
@@ -214,6 +227,8 @@ void ModelSnapshot::AddMesh(const Node& node, const Mat4& toModel) {
     if (material.HasProperty("_EmissionColor") && !particles) {
         part.emission = Vec3(material.GetColor("_EmissionColor"));
     }
+    tint *= light;
+    part.emission *= light;
     part.gloss = material.HasProperty("_Glossiness") ? material.GetFloat("_Glossiness") : 0.0f;
 
     const auto& positions = mesh->Vertices();
@@ -291,10 +306,14 @@ UiImage ModelSnapshot::Render(const SnapshotView& view, SnapshotBuffers& buffers
     proj.right = SafeNormalize(glm::cross(kUp, proj.forward));
     proj.up = glm::cross(proj.forward, proj.right);
 
-    // Framed on the outline of what is drawn, seen from the camera.
+    // Framed on the outline of what is drawn (or of the parts named to frame it), seen from the camera.
+    const bool anyFramed = std::ranges::any_of(parts_, [](const Part& part) { return part.framed; });
     Vec2 lo(std::numeric_limits<float>::max());
     Vec2 hi(std::numeric_limits<float>::lowest());
     for (const Part& part : parts_) {
+        if (anyFramed && !part.framed) {
+            continue;
+        }
         for (const Vertex& v : part.corners) {
             const Vec3 p = proj.ToView(v.position);
             lo = glm::min(lo, Vec2(p));

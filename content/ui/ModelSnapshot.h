@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -26,6 +28,23 @@ struct SnapshotView {
     float pitch = 25.0f;
     /// Share of the picture left free on each side of the model's outline (for its outline and glow).
     float margin = 0.07f;
+};
+
+/// Changes to a template's node tree for its picture only, each by exact node name and holding for
+/// everything below the named node: parts left out, parts placed elsewhere, parts made fainter or
+/// brighter, and the parts the picture is framed on.
+struct SnapshotNodes {
+    /// Nodes not drawn.
+    std::vector<std::string> leaveOut;
+    /// Nodes placed by these poses relative to the root, in place of their own (a pose for the picture:
+    /// a body folded up in the template laid out along a curve).
+    std::vector<std::pair<std::string, Mat4>> poses;
+    /// Nodes whose colour and glow are scaled by the factor: below 1 a big glowing part stays in the
+    /// background, above 1 a dark armour reads.
+    std::vector<std::pair<std::string, float>> light;
+    /// When any is given, the picture is framed on these nodes alone; the rest is drawn round them and
+    /// may run off the picture's edge.
+    std::vector<std::string> frameOn;
 };
 
 /// The working memory of renders (a few megabytes at 128 px), for a caller that takes several snapshots
@@ -54,7 +73,7 @@ class ModelSnapshot {
   public:
     /// Adds the mesh of every MeshRenderer at or below `root` on an active node, placed by its node's pose
     /// relative to `root` and then by `placement` (the root's own pose is left out).
-    void Add(const Node& root, const Mat4& placement = Mat4(1.0f));
+    void Add(const Node& root, const Mat4& placement = Mat4(1.0f), const SnapshotNodes& nodes = {});
 
     bool Empty() const { return parts_.empty(); }
     int TriangleCount() const;
@@ -76,8 +95,10 @@ class ModelSnapshot {
         BlendMode blend = BlendMode::Opaque;
         bool twoSided = false;
         bool lit = true;
+        /// The picture is framed on it.
+        bool framed = true;
     };
-    void AddMesh(const Node& node, const Mat4& toModel);
+    void AddMesh(const Node& node, const Mat4& toModel, float light, bool framed);
 
     std::vector<Part> parts_;
 };

@@ -1,10 +1,13 @@
 #include "content/ui/WeaponIcons.h"
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <string>
 
 #include "content/ui/IconCanvas.h"
+#include "content/weapons/WeaponLook.h"
+#include "content/weapons/WeaponMeshes.h"
 #include "engine/scene/Template.h"
 
 namespace wb::ui {
@@ -45,14 +48,65 @@ void Rocket(IconCanvas& c, Vec2 nose, float length, float degrees, Color accent)
     c.Polygon(Turned(tip, o, degrees), accent);
 }
 
-void Laser(IconCanvas& c) {
-    c.Glow({64, 64}, 62, Faded(kRed, 0.35f));
-    c.Capsule({24, 104}, {104, 24}, 11, Faded(kRed, 0.9f));
-    c.Capsule({24, 104}, {104, 24}, 4.5f, kHot);
-    c.Circle({104, 24}, 13, kFlame);
-    c.Circle({104, 24}, 7, kHot);
-    c.Circle({22, 106}, 14, kSteelDark);
-    c.Circle({22, 106}, 7, kRed);
+/// The laser has no model of its own (its beam comes from off screen), so its icon is a small emitter
+/// firing the game's orange beam, rendered in the same light as the weapons' models: a steel barrel with
+/// cooling rings and a glowing muzzle, the beam in soft layers round a white-hot core, a flare where it
+/// ends.
+std::shared_ptr<Sprite> LaserIcon() {
+    using weaponmesh::MeshBuilder;
+    Template model("laser icon");
+    Node& root = model.Root();
+    MeshBuilder barrel;
+    const std::array<Vec2, 7> profile{{{0.0f, -1.7f},
+                                       {0.3f, -1.67f},
+                                       {0.36f, -1.55f},
+                                       {0.36f, -0.75f},
+                                       {0.22f, -0.5f},
+                                       {0.18f, -0.05f},
+                                       {0.23f, 0.0f}}};
+    barrel.Lathe(profile, 16, Color(0.72f, 0.76f, 0.84f, 1.0f));
+    for (int i = 0; i < 3; ++i) {
+        barrel.Frustum(Vec3(0.0f, 0.0f, -1.45f + 0.2f * static_cast<float>(i)), 0.08f, 0.43f, 0.43f, 16,
+                       Color(0.3f, 0.33f, 0.4f, 1.0f));
+    }
+    weaponlook::AddMesh(root, "Barrel", barrel.Build("laser icon barrel"), weaponlook::Metal(0.6f));
+    MeshBuilder muzzle;
+    muzzle.Frustum(Vec3(0.0f, 0.0f, -0.42f), 0.08f, 0.25f, 0.25f, 16, Color(1.0f));
+    muzzle.Frustum(Vec3(0.0f, 0.0f, -0.25f), 0.06f, 0.22f, 0.22f, 16, Color(1.0f));
+    muzzle.Sphere(Vec3(0.0f), Vec3(0.17f, 0.17f, 0.05f), 12, 4, Color(1.0f));
+    weaponlook::AddMesh(root, "Muzzle", muzzle.Build("laser icon muzzle"),
+                        weaponlook::Glow(Color(1.0f, 0.35f, 0.08f, 1.0f), 2.2f));
+
+    // The beam: wide and faint outside, narrow and white at the core.
+    constexpr float kLength = 2.6f;
+    const std::array<std::pair<float, Color>, 4> layers{{{0.24f, Color(0.5f, 0.08f, 0.02f, 0.25f)},
+                                                         {0.16f, Color(0.5f, 0.12f, 0.03f, 0.35f)},
+                                                         {0.1f, Color(0.5f, 0.22f, 0.06f, 0.5f)},
+                                                         {0.04f, Color(0.5f, 0.48f, 0.42f, 0.8f)}}};
+    for (const auto& [radius, tint] : layers) {
+        MeshBuilder beam;
+        beam.Frustum(Vec3(0.0f), kLength, radius, radius * 1.15f, 12, Color(1.0f), false);
+        weaponlook::AddMesh(root, "Beam", beam.Build("laser icon beam"), weaponlook::AdditiveSolid(tint));
+    }
+    MeshBuilder flare;
+    flare.Sphere(Vec3(0.0f, 0.0f, kLength), Vec3(0.36f), 12, 6, Color(1.0f));
+    weaponlook::AddMesh(root, "Flare", flare.Build("laser icon flare"),
+                        weaponlook::AdditiveSolid(Color(0.5f, 0.15f, 0.04f, 0.4f)));
+    MeshBuilder hot;
+    hot.Sphere(Vec3(0.0f, 0.0f, kLength), Vec3(0.15f), 12, 6, Color(1.0f));
+    weaponlook::AddMesh(root, "Flare core", hot.Build("laser icon flare core"),
+                        weaponlook::AdditiveSolid(Color(0.5f, 0.47f, 0.4f, 0.8f)));
+
+    ModelSnapshot snapshot;
+    snapshot.Add(root, TRS(Vec3(0.0f), Euler(-38.0f, 0.0f, 0.0f), Vec3(1.0f)));
+    SnapshotView view;
+    view.size = kSize;
+    view.yaw = 70.0f;
+    view.pitch = 20.0f;
+    auto sprite = std::make_shared<Sprite>();
+    sprite->name = "icon_laser";
+    sprite->image = std::make_shared<UiImage>(snapshot.Render(view));
+    return sprite;
 }
 
 void BigRocket(IconCanvas& c) {
@@ -171,43 +225,104 @@ struct Placement {
 };
 
 /// The model a weapon row is pictured from: the template the weapon's launch spawns, how many copies
-/// and how they lie, and where the camera stands (see SnapshotView).
+/// and how they lie, where the camera stands (see SnapshotView) and what of the tree is changed for
+/// the picture.
 struct WeaponModel {
     bool pictured = false;
     PrefabName prefab = PrefabName::BigRocket;
     std::array<Placement, 3> placements{};
     float yaw = 125.0f;
     float pitch = 25.0f;
+    SnapshotNodes nodes{};
 };
 
 constexpr Placement kAsIs{Vec3(0.0f), Vec3(0.0f), 1.0f};
+// The ships are built flat with their top toward -z: this turns the top up.
+constexpr Placement kTopUp{Vec3(0.0f), Vec3(90.0f, 0.0f, 0.0f), 1.0f};
 
-// By weapon table row (WeaponType - 1). The laser is a beam with no model: it keeps its drawn icon.
-const std::array<WeaponModel, 10> kModels{{
-    {},
-    {true, PrefabName::BigRocket, {{{Vec3(0.0f), Vec3(-40.0f, 0.0f, 0.0f), 1.0f}}}, 60.0f, 25.0f},
-    {true, PrefabName::LaserShip1, {{kAsIs}}},
-    {true, PrefabName::Asteroid1, {{kAsIs}}, 35.0f, 25.0f},
-    {true,
-     PrefabName::SmallRocket,
-     {{{Vec3(0.0f, 0.22f, -0.3f), Vec3(-40.0f, 0.0f, 0.0f), 1.0f},
-       {Vec3(0.0f, 0.12f, 0.08f), Vec3(-40.0f, 0.0f, 0.0f), 1.0f},
-       {Vec3(0.0f, -0.22f, 0.3f), Vec3(-40.0f, 0.0f, 0.0f), 1.0f}}},
-     60.0f,
-     25.0f},
-    {true, PrefabName::LaserShip2, {{kAsIs}}},
-    {true, PrefabName::ShipShield, {{kAsIs}}},
-    {true, PrefabName::Warship1, {{kAsIs}}, 55.0f, 48.0f},
-    {true, PrefabName::ElectricBomb, {{{Vec3(0.0f), Vec3(-75.0f, 0.0f, 20.0f), 1.0f}}}, 35.0f, 25.0f},
-    {true, PrefabName::MachineDragon, {{kAsIs}}},
-}};
+/// Where the camera stands for the shield ship: the shield is turned to face it.
+constexpr float kShieldShipYaw = 30.0f;
+constexpr float kShieldShipPitch = 38.0f;
+
+/// The shield ship turned top up, with its drones out round it and its shield shrunk to a faint
+/// honeycomb disc standing behind them, framed on the ship and the drones: the shield in the template is
+/// three times the ship's size and would fill the icon alone.
+SnapshotNodes ShieldShipNodes() {
+    // Poses are in the template's frame, before the top-up placement; "Rig" turns the shield's and the
+    // drones' x-z plane into the ship's x-y plane.
+    const Quat rig = Euler(kTopUp.euler.x, kTopUp.euler.y, kTopUp.euler.z);
+    const Mat4 unplace = glm::inverse(TRS(Vec3(0.0f), rig, Vec3(1.0f)));
+    const float yaw = glm::radians(kShieldShipYaw);
+    const float pitch = glm::radians(kShieldShipPitch);
+    const Vec3 toCamera(std::sin(yaw) * std::cos(pitch), std::sin(pitch), -std::cos(yaw) * std::cos(pitch));
+    SnapshotNodes nodes;
+    nodes.frameOn = {"Hull", "Glow", "containSubship"};
+    // Behind the ship as the camera sees it, leaning back a little; its bulge (toward -y) faces the camera.
+    const Vec3 facing = glm::normalize(toCamera + Vec3(0.0f, 0.6f, 0.0f));
+    nodes.poses.emplace_back("Shield", unplace * TRS(-0.9f * toCamera + Vec3(-0.12f, 0.0f, 0.05f),
+                                                     FromToRotation(-kUp, facing), Vec3(0.38f)));
+    const std::array<const char*, 3> drones{"subship", "subship (1)", "subship (2)"};
+    for (size_t i = 0; i < drones.size(); ++i) {
+        const float turn = glm::radians(90.0f + 120.0f * static_cast<float>(i));
+        nodes.poses.emplace_back(drones[i], TRS(Vec3(std::cos(turn), std::sin(turn), 0.2f), rig, Vec3(1.0f)));
+    }
+    // The light deck seen from above would wash out under the key light.
+    nodes.light = {{"Shield", 0.5f}, {"Hull", 0.8f}};
+    return nodes;
+}
+
+/// The dragon's body is folded up under its necks in the template (the rig lays it out in flight): for
+/// the icon its rings are laid along an S behind the heads, and the picture is framed on the heads and
+/// the first rings.
+SnapshotNodes TwinDragonNodes() {
+    constexpr int kSegments = 30;
+    constexpr float kSpacing = 0.34f;
+    SnapshotNodes nodes;
+    nodes.frameOn = {"Heads", "Segment", "Segment (1)", "Segment (2)"};
+    nodes.light = {{"Heads", 1.8f}, {"Body", 1.3f}};
+    Vec3 at(0.0f, -0.1f, -0.12f);
+    for (int k = 0; k < kSegments; ++k) {
+        // Back from the necks, swaying from side to side: an S that snakes away behind the heads.
+        const float s = static_cast<float>(k) * kSpacing;
+        const Vec3 back(1.1f * std::sin(s * 1.2f + 0.3f), -0.1f, -1.0f);
+        if (k > 0) {
+            at += glm::normalize(back) * kSpacing;
+        }
+        nodes.poses.emplace_back(k == 0 ? "Segment" : "Segment (" + std::to_string(k) + ")",
+                                 TRS(at, LookRotation(-glm::normalize(back), kUp), Vec3(1.0f)));
+    }
+    return nodes;
+}
+
+// By weapon table row (WeaponType - 1). The laser is a beam with no model: its icon is rendered from a
+// small emitter of its own (LaserIcon).
+const std::array<WeaponModel, 10>& Models() {
+    static const std::array<WeaponModel, 10> models{{
+        {},
+        {true, PrefabName::BigRocket, {{{Vec3(0.0f), Vec3(-40.0f, 0.0f, 0.0f), 1.0f}}}, 60.0f, 25.0f},
+        {true, PrefabName::LaserShip1, {{kTopUp}}, 30.0f, 33.0f, {.light = {{"Hull", 0.85f}}}},
+        {true, PrefabName::Asteroid1, {{kAsIs}}, 35.0f, 25.0f},
+        {true,
+         PrefabName::SmallRocket,
+         {{{Vec3(0.0f, 0.22f, -0.3f), Vec3(-40.0f, 0.0f, 0.0f), 1.0f},
+           {Vec3(0.0f, 0.12f, 0.08f), Vec3(-40.0f, 0.0f, 0.0f), 1.0f},
+           {Vec3(0.0f, -0.22f, 0.3f), Vec3(-40.0f, 0.0f, 0.0f), 1.0f}}},
+         60.0f,
+         25.0f},
+        {true, PrefabName::LaserShip2, {{kAsIs}}},
+        {true, PrefabName::ShipShield, {{kTopUp}}, kShieldShipYaw, kShieldShipPitch, ShieldShipNodes()},
+        {true, PrefabName::Warship1, {{kAsIs}}, 55.0f, 48.0f},
+        {true, PrefabName::ElectricBomb, {{{Vec3(0.0f), Vec3(-75.0f, 0.0f, 20.0f), 1.0f}}}, 35.0f, 25.0f},
+        {true, PrefabName::MachineDragon, {{kAsIs}}, 200.0f, 30.0f, TwinDragonNodes()},
+    }};
+    return models;
+}
 
 }  // namespace
 
 std::vector<std::shared_ptr<Sprite>> WeaponIcons() {
     using Draw = void (*)(IconCanvas&);
-    constexpr std::array<std::pair<const char*, Draw>, 10> kIcons{{
-        {"icon_laser", Laser},
+    constexpr std::array<std::pair<const char*, Draw>, 9> kIcons{{
         {"icon_big_rocket", BigRocket},
         {"icon_laser_ship", Saucer},
         {"icon_meteorite", Meteorite},
@@ -218,7 +333,7 @@ std::vector<std::shared_ptr<Sprite>> WeaponIcons() {
         {"icon_electric_bomb", ElectricBomb},
         {"icon_twin_dragon", DragonHead},
     }};
-    std::vector<std::shared_ptr<Sprite>> icons;
+    std::vector<std::shared_ptr<Sprite>> icons{LaserIcon()};
     for (const auto& [name, draw] : kIcons) {
         IconCanvas canvas(kSize);
         canvas.SetOutline(3.0f);
@@ -230,10 +345,11 @@ std::vector<std::shared_ptr<Sprite>> WeaponIcons() {
 
 std::optional<UiImage> RenderWeaponIcon(size_t row, const WeaponTemplateLookup& lookup,
                                         SnapshotBuffers* buffers) {
-    if (row >= kModels.size() || !kModels[row].pictured || !lookup) {
+    const auto& models = Models();
+    if (row >= models.size() || !models[row].pictured || !lookup) {
         return std::nullopt;
     }
-    const WeaponModel& model = kModels[row];
+    const WeaponModel& model = models[row];
     const TemplatePtr tmpl = lookup(model.prefab);
     if (!tmpl) {
         return std::nullopt;
@@ -241,8 +357,8 @@ std::optional<UiImage> RenderWeaponIcon(size_t row, const WeaponTemplateLookup& 
     ModelSnapshot snapshot;
     for (const Placement& p : model.placements) {
         if (p.scale > 0.0f) {
-            snapshot.Add(tmpl->Root(),
-                         TRS(p.position, Euler(p.euler.x, p.euler.y, p.euler.z), Vec3(p.scale)));
+            snapshot.Add(tmpl->Root(), TRS(p.position, Euler(p.euler.x, p.euler.y, p.euler.z), Vec3(p.scale)),
+                         model.nodes);
         }
     }
     if (snapshot.Empty()) {

@@ -142,5 +142,89 @@ TEST(ModelSnapshot, InactiveNodesAndSmokeAreLeftOutAndNothingGivesAClearPicture)
     EXPECT_TRUE(std::ranges::all_of(image.pixels, [](uint8_t v) { return v == 0; }));
 }
 
+/// Two grey boxes side by side under the root, "Left" and "Right", each on its own child node; their
+/// outlines touch in a front view.
+TemplatePtr TwoBoxes() {
+    auto tmpl = std::make_shared<Template>("two boxes");
+    for (const auto& [name, x] : {std::pair{"Left", -0.5f}, {"Right", 0.5f}}) {
+        Node& node = tmpl->Root().CreateChild(name);
+        node.localPosition = Vec3(x, 0.0f, 0.0f);
+        weaponmesh::MeshBuilder mesh;
+        mesh.Box(Vec3(0.0f), Vec3(1.0f), Color(0.7f, 0.7f, 0.7f, 1.0f));
+        weaponlook::AddMesh(node, "Box", mesh.Build("box"), weaponlook::Metal());
+    }
+    return tmpl;
+}
+
+int Brightness(Pixel p) {
+    return p.r + p.g + p.b;
+}
+
+TEST(ModelSnapshot, NamedNodesAreLeftOutPosedAndLitForThePictureOnly) {
+    const TemplatePtr boxes = TwoBoxes();
+    SnapshotView front;
+    front.yaw = 0.0f;
+    front.pitch = 0.0f;
+    const auto render = [&](const ui::SnapshotNodes& nodes) {
+        ModelSnapshot snapshot;
+        snapshot.Add(boxes->Root(), Mat4(1.0f), nodes);
+        return std::pair{snapshot.TriangleCount(), snapshot.Render(front)};
+    };
+    const auto [allTriangles, both] = render({});
+    EXPECT_EQ(allTriangles, 24);
+    {
+        // Left out, the right box is gone with everything below it: one box, framed alone and square.
+        const auto [triangles, image] = render({.leaveOut = {"Right"}});
+        EXPECT_EQ(triangles, 12);
+        const auto [x0, y0, x1, y1] = OpaqueBounds(image);
+        EXPECT_NEAR(x1 - x0, y1 - y0, 2);
+    }
+    {
+        // Posed above the left one, the right box stands on it: the pair is taller than wide.
+        const auto [triangles, image] =
+            render({.poses = {{"Right", TRS(Vec3(-0.5f, 1.0f, 0.0f), kIdentity, Vec3(1.0f))}}});
+        EXPECT_EQ(triangles, 24);
+        const auto [x0, y0, x1, y1] = OpaqueBounds(image);
+        EXPECT_GT(y1 - y0, x1 - x0 + 20);
+    }
+    {
+        // Half the light on the right box; the left one is as it was.
+        const auto [triangles, image] = render({.light = {{"Right", 0.5f}}});
+        EXPECT_LT(Brightness(At(image, 96, 64)), Brightness(At(both, 96, 64)) * 3 / 4);
+        EXPECT_EQ(Brightness(At(image, 32, 64)), Brightness(At(both, 32, 64)));
+    }
+    // None of it touched the template.
+    EXPECT_TRUE(boxes->Root().Child(1)->ActiveSelf());
+    EXPECT_EQ(boxes->Root().Child(1)->localPosition, Vec3(0.5f, 0.0f, 0.0f));
+}
+
+TEST(ModelSnapshot, FramedOnANamedChildTheRestIsDrawnRoundItAndRunsOffTheEdge) {
+    const TemplatePtr boxes = TwoBoxes();
+    SnapshotView front;
+    front.yaw = 0.0f;
+    front.pitch = 0.0f;
+    ModelSnapshot alone;
+    alone.Add(boxes->Root(), Mat4(1.0f), {.leaveOut = {"Right"}});
+    ModelSnapshot framed;
+    framed.Add(boxes->Root(), Mat4(1.0f), {.frameOn = {"Left"}});
+    const UiImage one = alone.Render(front);
+    const UiImage image = framed.Render(front);
+    const auto [ax0, ay0, ax1, ay1] = OpaqueBounds(one);
+    const auto [x0, y0, x1, y1] = OpaqueBounds(image);
+    // The left box takes the place it has alone; the right one fills the rest of the row to the edge.
+    EXPECT_EQ(x0, ax0);
+    EXPECT_EQ(y0, ay0);
+    EXPECT_EQ(y1, ay1);
+    EXPECT_EQ(x1, image.width - 1);
+    EXPECT_EQ(At(image, 64, 64).a, 255);
+    EXPECT_EQ(At(image, image.width - 1, 64).a, 255);
+    // A name that matches nothing frames on everything, as with no names at all.
+    ModelSnapshot unmatched;
+    unmatched.Add(boxes->Root(), Mat4(1.0f), {.frameOn = {"Nobody"}});
+    ModelSnapshot plain;
+    plain.Add(boxes->Root());
+    EXPECT_EQ(unmatched.Render(front).pixels, plain.Render(front).pixels);
+}
+
 }  // namespace
 }  // namespace wb::test

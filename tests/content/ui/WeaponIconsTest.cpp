@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -143,6 +144,78 @@ TEST_F(WeaponIconsAtHome, TheModelsReplaceTheDrawnIconsOneAFrameAfterHomeIsUpAnd
         const Sprite* shown = image->GetComponent<Image>()->settings.sprite.get();
         EXPECT_EQ(shown, Icons()[row].get()) << "row " << row;
         EXPECT_EQ(shown->image->pixels, Icons()[row]->image->pixels);
+    }
+}
+
+/// Share of the picture covered by the model itself (fully opaque pixels), and the height over the width
+/// of what it covers.
+struct Coverage {
+    float share = 0.0f;
+    float aspect = 0.0f;
+};
+
+Coverage Covered(const UiImage& image) {
+    int n = 0;
+    int x0 = image.width, y0 = image.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            if (image.pixels[static_cast<size_t>((y * image.width + x) * 4 + 3)] == 255) {
+                ++n;
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+        }
+    }
+    if (n == 0) {
+        return {};
+    }
+    return {static_cast<float>(n) / static_cast<float>(image.width * image.height),
+            static_cast<float>(y1 - y0 + 1) / static_cast<float>(x1 - x0 + 1)};
+}
+
+TEST_F(WeaponIconsAtHome, TheShipsAndTheDragonAreSeenSoThatTheyRead) {
+    world().LoadScene("Home");
+    Step(14);
+    for (const auto& [row, path] : kLater) {
+        if (!Resources::Registry().HasTemplate(path)) {
+            GTEST_SKIP() << path << " is not in this build";
+        }
+        ASSERT_TRUE(Repainted(row)) << path;
+    }
+    // The saucer from above: a wide disc, neither a thin edge-on line nor a tall ellipse.
+    const Coverage saucer = Covered(*Icons()[2]->image);
+    EXPECT_GT(saucer.aspect, 0.35f);
+    EXPECT_LT(saucer.aspect, 0.85f);
+    // The shield ship is framed on the ship and its drones, not on its shield, which is three times the
+    // ship's size and made of light: the ship covers a good share of the icon.
+    EXPECT_GT(Covered(*Icons()[6]->image).share, 0.15f);
+    // The dragon is framed on its heads and the first rings of its body laid out behind them, not on a
+    // long body folded into one spot.
+    EXPECT_GT(Covered(*Icons()[9]->image).share, 0.35f);
+}
+
+TEST(WeaponIcons, TheLasersIconIsAnEmitterAndItsGlowingBeamOnAClearBackground) {
+    const auto icons = ui::WeaponIcons();
+    const UiImage& image = *icons[kLaser]->image;
+    ASSERT_EQ(image.width, 128);
+    int solid = 0;
+    int hot = 0;
+    int soft = 0;
+    for (size_t i = 0; i < image.pixels.size(); i += 4) {
+        const uint8_t* p = &image.pixels[i];
+        solid += p[3] == 255 ? 1 : 0;
+        // The core: white-hot, opaque with its own light.
+        hot += p[3] == 255 && p[0] > 240 && p[1] > 220 && p[2] > 160 ? 1 : 0;
+        // The falloff round the beam: see-through and warm.
+        soft += p[3] > 20 && p[3] < 200 && p[0] > p[2] + 80 ? 1 : 0;
+    }
+    EXPECT_GT(solid, 128 * 128 / 20) << "the emitter and the beam";
+    EXPECT_GT(hot, 40) << "a white-hot core";
+    EXPECT_GT(soft, 200) << "a soft orange glow";
+    for (const size_t corner : {size_t{0}, size_t{127}, size_t{127 * 128}, size_t{128 * 128 - 1}}) {
+        EXPECT_EQ(image.pixels[corner * 4 + 3], 0) << "clear round the model";
     }
 }
 
