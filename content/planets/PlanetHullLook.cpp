@@ -26,8 +26,9 @@ std::vector<MaterialPtr> MakeHullMaterials() {
     std::vector<MaterialPtr> materials;
     for (const Color& rock : kRock) {
         auto material = std::make_shared<Material>(shaders::kPlanetHull);
-        material->SetColor("_Color", glm::mix(rock, Color(0.3f, 0.24f, 0.2f, 1.0f), 0.6f));
-        material->SetColor("_EmissionColor", Color(3.2f, 1.1f, 0.25f, 1.0f));
+        // Dark basalt with a hint of the planet's own colour; the hottest rock glows yellow-white.
+        material->SetColor("_Color", glm::mix(rock, Color(0.16f, 0.14f, 0.13f, 1.0f), 0.75f));
+        material->SetColor("_EmissionColor", Color(2.6f, 1.9f, 0.95f, 1.0f));
         material->SetFloat("_Radius", kBodyRadius);
         material->SetFloat("_MoltenDepth", 1.0f);
         materials.push_back(std::move(material));
@@ -36,10 +37,16 @@ std::vector<MaterialPtr> MakeHullMaterials() {
 }
 
 void StyleBrushes(SphereBrushComponent& sphere, DecalBrushComponent& decal) {
-    sphere.settings.blendMode = PaintBlendMode::EraseScorched;
-    sphere.settings.color = Color(0.2f, 0.13f, 0.09f, 1.0f);
-    decal.settings.blendMode = PaintBlendMode::EraseScorched;
-    decal.settings.color = Color(0.2f, 0.13f, 0.09f, 1.0f);
+    // The skin is burnt away over most of the brush (a weapon's brush is a little wider than its hole, so
+    // the charred ground shows around the crater), and a black-brown scorch fades out about half a crater
+    // radius beyond.
+    for (BrushSettings* brush :
+         {static_cast<BrushSettings*>(&sphere.settings), static_cast<BrushSettings*>(&decal.settings)}) {
+        brush->blendMode = PaintBlendMode::EraseScorched;
+        brush->color = Color(0.07f, 0.045f, 0.03f, 1.0f);
+        brush->scorchWidth = 0.18f;
+        brush->scorchReach = 1.45f;
+    }
 }
 
 }  // namespace wb::planets

@@ -24,9 +24,18 @@ inline int Mix(int from, int to, int w) {
     return from + (((to - from) * w + 128) >> 8);
 }
 
-// Blends one texel; `w` is the colour weight, `e` the erase weight (EraseScorched only).
+// Blends one texel; `w` is the colour weight, `e` the erase weight (EraseScorched only), `orig` the texel's
+// unpainted colour.
 template <PaintBlendMode Mode>
-inline void Blend(uint8_t* px, const BrushColor& c, int w, int e) {
+inline void Blend(uint8_t* px, const uint8_t* orig, const BrushColor& c, int w, int e) {
+    if constexpr (Mode == PaintBlendMode::EraseScorched) {
+        // Toward the brush colour from the unpainted one, never lighter than the texel is now.
+        px[0] = static_cast<uint8_t>(std::min(static_cast<int>(px[0]), Mix(orig[0], c.r, w)));
+        px[1] = static_cast<uint8_t>(std::min(static_cast<int>(px[1]), Mix(orig[1], c.g, w)));
+        px[2] = static_cast<uint8_t>(std::min(static_cast<int>(px[2]), Mix(orig[2], c.b, w)));
+        px[3] = static_cast<uint8_t>(Mix(px[3], 0, e));
+        return;
+    }
 #if defined(__SSE2__)
     if constexpr (Mode != PaintBlendMode::Additive) {
         // All four channels at once in 16-bit lanes: texel * (256 - weight) + target * weight stays
@@ -37,14 +46,10 @@ inline void Blend(uint8_t* px, const BrushColor& c, int w, int e) {
         const __m128i p = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(packed)), zero);
         __m128i target;
         int alphaWeight = 0;
-        if constexpr (Mode == PaintBlendMode::Multiply || Mode == PaintBlendMode::EraseScorched) {
+        if constexpr (Mode == PaintBlendMode::Multiply) {
             // round(texel * colour / 255) = (x + 128 + ((x + 128) >> 8)) >> 8 with x = texel * colour.
             const __m128i x = _mm_add_epi16(_mm_mullo_epi16(p, c.lanes), _mm_set1_epi16(128));
             target = _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-            if constexpr (Mode == PaintBlendMode::EraseScorched) {
-                target = _mm_and_si128(target, _mm_setr_epi16(-1, -1, -1, 0, 0, 0, 0, 0));  // alpha toward 0
-                alphaWeight = e;
-            }
         } else {
             target = c.lanes;
             if constexpr (Mode == PaintBlendMode::Replace) {
@@ -65,13 +70,10 @@ inline void Blend(uint8_t* px, const BrushColor& c, int w, int e) {
         px[0] = static_cast<uint8_t>(Mix(px[0], c.r, w));
         px[1] = static_cast<uint8_t>(Mix(px[1], c.g, w));
         px[2] = static_cast<uint8_t>(Mix(px[2], c.b, w));
-    } else if constexpr (Mode == PaintBlendMode::Multiply || Mode == PaintBlendMode::EraseScorched) {
+    } else if constexpr (Mode == PaintBlendMode::Multiply) {
         px[0] = static_cast<uint8_t>(Mix(px[0], c.times[0][px[0]], w));
         px[1] = static_cast<uint8_t>(Mix(px[1], c.times[1][px[1]], w));
         px[2] = static_cast<uint8_t>(Mix(px[2], c.times[2][px[2]], w));
-        if constexpr (Mode == PaintBlendMode::EraseScorched) {
-            px[3] = static_cast<uint8_t>(Mix(px[3], 0, e));
-        }
     } else if constexpr (Mode == PaintBlendMode::Additive) {
         px[0] = static_cast<uint8_t>(std::min(255, px[0] + ((c.r * w + 128) >> 8)));
         px[1] = static_cast<uint8_t>(std::min(255, px[1] + ((c.g * w + 128) >> 8)));
@@ -136,13 +138,29 @@ struct StrokeWeights {
     float opacity;      ///< within [0, 1]
     float colorWeight;  ///< the opacity, weighed by the colour's alpha in Alpha mode
     float inner;        ///< EraseScorched: the part of the radius that erases as well as scorches
+    float reach;        ///< how many radii the colour reaches (beyond 1 only for EraseScorched)
     bool erase;
 };
 
+// The colour's strength at t radii from the centre: the brush's falloff, and for a scorch that reaches
+// beyond the radius a soft ring that fades from full at the radius to nothing at `reach`.
+float ScorchFalloff(float t, float hardness, float reach) {
+    const float inside = BrushFalloff(t, hardness);
+    if (reach <= 1.0f) {
+        return inside;
+    }
+    const float f = std::clamp((reach - t) / (reach - 1.0f), 0.0f, 1.0f);
+    return std::max(inside, f * f * (3.0f - 2.0f * f));
+}
+
 StrokeWeights WeightsOf(const BrushSettings& settings) {
-    StrokeWeights weights{ColorOf(settings), std::clamp(settings.opacity, 0.0f, 1.0f), 0.0f,
+    const bool erase = settings.blendMode == PaintBlendMode::EraseScorched;
+    StrokeWeights weights{ColorOf(settings),
+                          std::clamp(settings.opacity, 0.0f, 1.0f),
+                          0.0f,
                           std::clamp(1.0f - settings.scorchWidth, 0.05f, 1.0f),
-                          settings.blendMode == PaintBlendMode::EraseScorched};
+                          erase ? std::clamp(settings.scorchReach, 1.0f, 4.0f) : 1.0f,
+                          erase};
     weights.colorWeight = settings.blendMode == PaintBlendMode::Alpha
                               ? weights.opacity * std::clamp(settings.color.w, 0.0f, 1.0f)
                               : weights.opacity;
@@ -183,6 +201,7 @@ int PaintTexels(PaintableTexture& texture, const Stroke& stroke, float reach, co
     int touched = 0;
     const int width = texture.Width();
     uint8_t* pixels = texture.MutablePixels().data();
+    const uint8_t* original = texture.Original().data();
     std::vector<int32_t> w(static_cast<size_t>(width));
     std::vector<int32_t> e(static_cast<size_t>(width));
     int x0 = width;
@@ -193,6 +212,7 @@ int PaintTexels(PaintableTexture& texture, const Stroke& stroke, float reach, co
     for (int y = yBegin; y < yEnd; ++y) {
         const int n = texture.RowSpans(y, stroke.point, reach, spans);
         uint8_t* row = pixels + static_cast<size_t>(y) * width * 4;
+        const uint8_t* originalRow = original + static_cast<size_t>(y) * width * 4;
         for (int k = 0; k < n; ++k) {
             const int first = spans[k].first;
             const int len = spans[k].second - first + 1;
@@ -203,7 +223,7 @@ int PaintTexels(PaintableTexture& texture, const Stroke& stroke, float reach, co
                 if ((w[i] | e[i]) == 0) {
                     continue;
                 }
-                Blend<Mode>(row + (first + i) * 4, color, w[i], e[i]);
+                Blend<Mode>(row + (first + i) * 4, originalRow + (first + i) * 4, color, w[i], e[i]);
                 ++touched;
                 rowLast = i;
                 if (rowFirst < 0) {
@@ -313,11 +333,14 @@ int SphereBrush::Paint(std::span<const PaintTarget> targets, Vec3 worldPoint, Qu
     const float opacity = weights.opacity;
     const float colorWeight = weights.colorWeight;
     const float inner = weights.inner;
+    // Tabulated over the squared distance out to the scorch's reach, in radii.
+    const float reach = weights.reach;
     std::array<int16_t, kLutSize + 1> lutW;
     std::array<int16_t, kLutSize + 1> lutE;
     for (int i = 0; i <= kLutSize; ++i) {
-        const float t = std::sqrt(static_cast<float>(i) / kLutSize);
-        lutW[i] = static_cast<int16_t>(BrushFalloff(t, settings.hardness) * colorWeight * 256.0f + 0.5f);
+        const float t = std::sqrt(static_cast<float>(i) / kLutSize) * reach;
+        lutW[i] =
+            static_cast<int16_t>(ScorchFalloff(t, settings.hardness, reach) * colorWeight * 256.0f + 0.5f);
         lutE[i] =
             weights.erase
                 ? static_cast<int16_t>(BrushFalloff(t / inner, settings.hardness) * opacity * 256.0f + 0.5f)
@@ -325,7 +348,8 @@ int SphereBrush::Paint(std::span<const PaintTarget> targets, Vec3 worldPoint, Qu
     }
     lutW[kLutSize] = lutE[kLutSize] = 0;  // the rim itself is outside
     const auto paintOne = [&](PaintableTexture& texture, const Stroke& stroke) {
-        const float r2 = stroke.radius * stroke.radius;
+        const float reachRadius = stroke.radius * reach;
+        const float r2 = reachRadius * reachRadius;
         const float scale = static_cast<float>(kLutSize) / r2;
         const Vec3 c = stroke.point;
         const float* ta = texture.TableA().data();
@@ -368,7 +392,7 @@ int SphereBrush::Paint(std::span<const PaintTarget> targets, Vec3 worldPoint, Qu
                 w[i] &= 0xFFFF;
             }
         };
-        return PaintWithMode(settings.blendMode, texture, stroke, stroke.radius, weights.color, rows);
+        return PaintWithMode(settings.blendMode, texture, stroke, reachRadius, weights.color, rows);
     };
     return PaintEachTarget(targets, worldPoint, settings.radius, rotation, paintOne);
 }
@@ -380,65 +404,89 @@ int DecalBrush::Paint(std::span<const PaintTarget> targets, Vec3 worldPoint, Qua
     const float opacity = weights.opacity;
     const float colorWeight = weights.colorWeight;
     const float inner = weights.inner;
+    const float reach = weights.reach;
     const bool erase = weights.erase;
+    // Depth falloff by |depth| in 1/64 steps.
+    std::array<float, 65> depthLut;
+    for (int i = 0; i <= 64; ++i) {
+        depthLut[static_cast<size_t>(i)] = BrushFalloff(static_cast<float>(i) / 64.0f, settings.hardness);
+    }
     const auto paintOne = [&](PaintableTexture& texture, const Stroke& stroke) {
-        const float invR = 1.0f / stroke.radius;
         const Vec3 c = stroke.point;
-        const Vec3 ax = stroke.right * invR;
-        const Vec3 ay = stroke.up * invR;
-        const Vec3 az = stroke.forward * invR;
-        // Depth falloff by |c| in 1/64 steps.
-        std::array<float, 65> depthLut;
-        for (int i = 0; i <= 64; ++i) {
-            depthLut[static_cast<size_t>(i)] = BrushFalloff(static_cast<float>(i) / 64.0f, settings.hardness);
+        const float cLength = glm::length(c);
+        if (cLength <= 1e-6f) {
+            return 0;  // at the centre itself there is no direction to project along
         }
+        // The plane touching the sphere through the point: its normal points from the centre to the
+        // point; the image's axes are the rotation's, laid onto it.
+        const Vec3 n = c / cLength;
+        Vec3 right = stroke.right - n * glm::dot(n, stroke.right);
+        if (glm::dot(right, right) < 1e-6f) {
+            right = glm::cross(stroke.up, n);  // the rotation's right runs along the projection
+        }
+        right = glm::normalize(right);
+        Vec3 up = stroke.up - n * glm::dot(n, stroke.up) - right * glm::dot(right, stroke.up);
+        up = glm::dot(up, up) < 1e-6f ? glm::cross(n, right) : glm::normalize(up);
+        const float invR = 1.0f / stroke.radius;
+        const float lateral = std::max(1.4143f, reach);  // the image's corners, or the scorch's ring
         std::vector<float> us(static_cast<size_t>(texture.Width()));
         std::vector<float> vs(static_cast<size_t>(texture.Width()));
-        std::vector<float> cs(static_cast<size_t>(texture.Width()));
-        auto rows = [&](int y, int x0, int n, int32_t* w, int32_t* e) {
-            // Box coordinates of the whole span first (vectorised), then the shape where inside.
+        std::vector<float> ds(static_cast<size_t>(texture.Width()));
+        auto rows = [&](int y, int x0, int count, int32_t* w, int32_t* e) {
+            // Image coordinates of the whole span first (vectorised), then the shape where inside.
             const bool sphere = texture.Mapping() == TexelMapping::UvSphere;
             const float* ta = texture.TableA().data();
             const float* tb = texture.TableB().data();
             const float* tc = texture.TableC().data();
             const float* ts = texture.TableS().data();
-            // Texel position = (px, py, pz): per row on a sphere py is fixed, on a ring py is 0.
-            const float rowA = sphere ? ta[y] : 0.0f;
-            const float py = (sphere ? tb[y] : 0.0f) - c.y;
-            const float rowC = sphere ? 0.0f : tc[y];
-            const float rowS = sphere ? 0.0f : ts[y];
+            // Texel position = (kc * xc, py, ks * xs): on a sphere py is fixed per row and so is the
+            // distance from the centre; on a ring py is 0 and the distance is the texel's ring radius.
+            const float py = sphere ? tb[y] : 0.0f;
             const float* xc = sphere ? tc + x0 : ta + x0;
             const float* xs = sphere ? ts + x0 : ta + x0;
-            const float kc = sphere ? rowA : rowC;
-            const float ks = sphere ? rowA : rowS;
+            const float kc = sphere ? ta[y] : tc[y];
+            const float ks = sphere ? ta[y] : ts[y];
+            const float rowLength = sphere ? std::sqrt(ta[y] * ta[y] + py * py) : 0.0f;
             float* __restrict u = us.data();
             float* __restrict v = vs.data();
-            float* __restrict depthOf = cs.data();
-            const float cx = c.x;
-            const float cz = c.z;
-            const Vec3 axX = ax;
-            const Vec3 axY = ay;
-            const Vec3 axZ = az;
-            for (int i = 0; i < n; ++i) {
-                const float dx = kc * xc[i] - cx;
-                const float dz = ks * xs[i] - cz;
-                u[i] = dx * axX.x + py * axX.y + dz * axX.z;
-                v[i] = dx * axY.x + py * axY.y + dz * axY.z;
-                depthOf[i] = dx * axZ.x + py * axZ.y + dz * axZ.z;
+            float* __restrict depthOf = ds.data();
+            for (int i = 0; i < count; ++i) {
+                const float qx = kc * xc[i];
+                const float qz = ks * xs[i];
+                const float length = sphere ? rowLength : std::abs(ta[x0 + i]);
+                // Seen from the centre, the texel lies where its ray meets the touching plane.
+                const float along = qx * n.x + py * n.y + qz * n.z;
+                // (texels that do not face the point's side get coordinates far outside the image)
+                const bool facing = along > 0.05f * length;
+                const float scale = facing ? length * invR / along : 0.0f;
+                u[i] = facing ? (qx * right.x + py * right.y + qz * right.z) * scale : 1e9f;
+                v[i] = (qx * up.x + py * up.y + qz * up.z) * scale;
+                depthOf[i] = (length - cLength) * invR;
             }
-            for (int i = 0; i < n; ++i) {
+            for (int i = 0; i < count; ++i) {
                 w[i] = 0;
                 e[i] = 0;
-                const float depthT = std::abs(cs[i]);
-                if (std::abs(us[i]) > 1.0f || std::abs(vs[i]) > 1.0f || depthT > 1.0f) {
+                const float depthT = std::abs(ds[i]);
+                if (std::abs(us[i]) > lateral || std::abs(vs[i]) > lateral || depthT >= 1.0f) {
                     continue;
                 }
-                const float cover = SampleShape(image, 0.5f * (us[i] + 1.0f), 0.5f * (vs[i] + 1.0f));
-                if (cover <= 0.0f) {
+                const bool inImage = std::abs(us[i]) <= 1.0f && std::abs(vs[i]) <= 1.0f;
+                const float cover =
+                    inImage ? SampleShape(image, 0.5f * (us[i] + 1.0f), 0.5f * (vs[i] + 1.0f)) : 0.0f;
+                // A scorch that reaches past the radius covers the round out to it in full and fades out
+                // as a ring beyond.
+                float ring = 0.0f;
+                if (reach > 1.0f) {
+                    const float t = std::sqrt(us[i] * us[i] + vs[i] * vs[i]);
+                    const float f = std::clamp((reach - t) / (reach - 1.0f), 0.0f, 1.0f);
+                    ring = f * f * (3.0f - 2.0f * f);
+                }
+                const float colour = std::max(cover, ring);
+                if (colour <= 0.0f) {
                     continue;
                 }
                 const float depth = depthLut[static_cast<size_t>(depthT * 64.0f)];
-                w[i] = static_cast<int32_t>(cover * depth * colorWeight * 256.0f + 0.5f);
+                w[i] = static_cast<int32_t>(colour * depth * colorWeight * 256.0f + 0.5f);
                 // Erase where the shape is nearly full; its soft rest only scorches.
                 if (erase) {
                     e[i] = static_cast<int32_t>(std::clamp((cover - (1.0f - inner)) / inner, 0.0f, 1.0f) *
@@ -447,9 +495,11 @@ int DecalBrush::Paint(std::span<const PaintTarget> targets, Vec3 worldPoint, Qua
                 }
             }
         };
-        // The projection box reaches its corners, sqrt(3) radii away.
-        return PaintWithMode(settings.blendMode, texture, stroke, stroke.radius * 1.7321f, weights.color,
-                             rows);
+        // Texels within reach lie inside the image's (or ring's) square seen from the centre, a radius
+        // deep: a little more than that square's corner away from the point.
+        const float lateralReach = lateral * stroke.radius * 1.4143f * 1.1f;
+        const float reachRadius = std::sqrt(lateralReach * lateralReach + stroke.radius * stroke.radius);
+        return PaintWithMode(settings.blendMode, texture, stroke, reachRadius, weights.color, rows);
     };
     return PaintEachTarget(targets, worldPoint, settings.radius, rotation, paintOne);
 }

@@ -18,7 +18,9 @@ enum class PaintBlendMode {
     Additive,  ///< colour += brush colour * s
     Replace,   ///< all four channels = mix(texel, brush colour, s)
     /// Erases the skin (alpha toward 0) inside the inner part of the brush so the hull below shows, and
-    /// darkens the colour toward colour * brush colour over the whole brush: a scorched rim around the hole.
+    /// scorches it over the whole brush and a soft ring beyond (BrushSettings::scorchReach): the colour
+    /// becomes mix(unpainted colour, brush colour, s) unless it is darker already, so strokes laid over
+    /// each other never burn a ring harder than its own falloff.
     EraseScorched,
 };
 
@@ -49,6 +51,9 @@ struct BrushSettings {
     float opacity = 1.0f;
     /// EraseScorched: the outer part of the radius that is scorched but not erased.
     float scorchWidth = 0.35f;
+    /// EraseScorched: the scorched ring reaches this many radii from the centre, fading out past the
+    /// radius; 1 ends it at the radius.
+    float scorchReach = 1.0f;
     bool operator==(const BrushSettings&) const = default;
 };
 
@@ -66,9 +71,12 @@ class SphereBrush {
     int Paint(std::span<const PaintTarget> targets, Vec3 worldPoint, Quat rotation = kIdentity) const;
 };
 
-/// Paints a shape projected along the rotation's forward axis (+z), its image's right (+u) along the
-/// rotation's +x and up (+v) along its +y, over a box of half-size `radius`; the hardness fades it
-/// with depth along the projection.
+/// Paints a shape projected through the centre of each target's model (the planet's centre) onto the
+/// target: seen from the centre, the shape's image covers the square of half-size `radius` on the plane
+/// that touches the sphere through the stroke's point, its right (+u) along the rotation's +x and up (+v)
+/// along its +y (both laid onto that plane). So a round shape burns a round hole however the stroke's
+/// rotation is slanted against the surface. The hardness fades it with the depth of a texel above or below
+/// the stroke's point, measured from the centre.
 class DecalBrush {
   public:
     BrushSettings settings;

@@ -1,5 +1,9 @@
 #include "packages/voxel/HullRenderer.h"
 
+#include <array>
+#include <string>
+
+#include "engine/Engine.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderWorld.h"
 #include "packages/voxel/ParallelFor.h"
@@ -97,6 +101,30 @@ void HullRenderer::Rebuild(const MarchingCubesHull& source, Region& region) {
     region.mesh->SetClusters(std::move(clusters));
 }
 
+void HullRenderer::PassEdits(VoxelVolume& volume, Material& material) {
+    // Edits made from now until the next frame carry this frame's time; the glow lasts seconds.
+    volume.SetEditClock(Time().time);
+    const VoxelEditRecord& edits = volume.Edits();
+    if (edits.Version() == passedVersion_ && &material == passedTo_) {
+        return;
+    }
+    passedVersion_ = edits.Version();
+    passedTo_ = &material;
+    static const auto kNames = [] {
+        std::array<std::pair<std::string, std::string>, VoxelEditRecord::kCapacity> names;
+        for (size_t i = 0; i < names.size(); ++i) {
+            names[i] = {"_Edits[" + std::to_string(i) + "]", "_EditTimes[" + std::to_string(i) + "]"};
+        }
+        return names;
+    }();
+    for (size_t i = 0; i < VoxelEditRecord::kCapacity; ++i) {
+        const bool used = i < edits.Size();
+        const VoxelEdit edit = used ? edits[i] : VoxelEdit{};
+        material.SetColor(kNames[i].first, Color(edit.centre, used ? edit.radius : 0.0f));
+        material.SetFloat(kNames[i].second, static_cast<float>(edit.time));
+    }
+}
+
 void HullRenderer::Sync() {
     lastRebuilt_ = 0;
     MarchingCubesHullComponent* component = settings.hull.Get();
@@ -136,6 +164,9 @@ void HullRenderer::Sync() {
     });
     lastRebuilt_ = static_cast<int>(rebuild.size());
     const MaterialPtr current = CurrentMaterial(*component);
+    if (current) {
+        PassEdits(component->settings.volume->Volume(), *current);
+    }
     for (size_t i = 0; i < regions_.size(); ++i) {
         Region& region = regions_[i];
         if (Node* node = region.node.Get()) {

@@ -16,7 +16,9 @@ namespace wb {
 /// re-meshed is rebuilt just before the frame is drawn, after every flush, so a carve is on screen in
 /// the frame it happened. Each part of a chunk (its surface, each skirt) is a cluster of its region's
 /// mesh, so the renderer leaves out the parts outside the view or facing away. The hull's replaceable
-/// material, when set, must be a wb::Material.
+/// material, when set, must be a wb::Material. The material learns the volume's latest edits, so that fresh
+/// craters can glow: "_Edits[i]" (centre in the volume's frame, radius) and "_EditTimes[i]" (game time),
+/// newest first, radius 0 where there is none; the volume's edits are stamped with the game time.
 class HullRenderer : public Cloneable<HullRenderer> {
   public:
     struct Settings {
@@ -52,6 +54,8 @@ class HullRenderer : public Cloneable<HullRenderer> {
     };
     void Build(const MarchingCubesHullComponent& component, int chunksPerAxis);
     void Rebuild(const MarchingCubesHull& source, Region& region);
+    /// Hands the volume's edit record to the material when either changed since the last time.
+    void PassEdits(VoxelVolume& volume, Material& material);
     MaterialPtr CurrentMaterial(const MarchingCubesHullComponent& source) const;
 
     std::vector<Region> regions_;
@@ -59,6 +63,8 @@ class HullRenderer : public Cloneable<HullRenderer> {
     std::vector<int> regionOfChunk_;
     int hook_ = 0;
     int lastRebuilt_ = 0;
+    size_t passedVersion_ = 0;
+    const Material* passedTo_ = nullptr;
 };
 
 }  // namespace wb

@@ -389,10 +389,6 @@ void VoxelVolume::MarkAll(int threads) {
     RecomputeBlocks(glm::ivec3(0), glm::ivec3(chunks_ - 1), threads);
 }
 
-void VoxelVolume::ResetData() {
-    Fill(kVoxelEmpty);
-}
-
 void VoxelVolume::Fill(uint8_t value) {
     for (Chunk& c : chunks_v_) {
         c.data.reset();

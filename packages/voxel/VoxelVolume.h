@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "packages/voxel/VoxelEditRecord.h"
 
 namespace wb {
 
@@ -106,8 +107,11 @@ class VoxelVolume {
     size_t DenseChunkCount() const;
 
     // --- Writing ---------------------------------------------------------------------------------
-    /// Empties every voxel (all chunks uniform 0).
-    void ResetData();
+    /// Empties every voxel (all chunks uniform 0) and forgets the edit record.
+    void ResetData() {
+        edits_.Clear();
+        Fill(kVoxelEmpty);
+    }
     /// Sets every voxel to one value.
     void Fill(uint8_t value);
     /// Fills chunks from a function of their coordinate. `fill` writes kChunkVoxels values (x fastest)
@@ -116,16 +120,24 @@ class VoxelVolume {
     using ChunkFill = std::function<std::optional<uint8_t>(glm::ivec3 chunk, std::span<uint8_t> out)>;
     void FillChunks(const ChunkFill& fill, int threads = 1);
 
-    /// Writes into every cell of tree depth `depth` (cells size / 2^depth wide, aligned to the volume)
-    /// whose centre lies within `radiusWorld` of `centreWorld`. Depth is clamped to [0, Depth()]; the sphere
-    /// is symmetric, so `rotation` does not change which cells it reaches. Only data layer 0 exists.
-    /// Voxels inside a restriction keep their values. Returns true when any voxel changed.
+    /// Writes a sphere of `radiusWorld` around `centreWorld` with a soft rim: voxels well inside take the
+    /// value in full (Set) or are moved by all of it (Additive, Subtractive); across a rim one cell of tree
+    /// depth `depth` wide (cells size / 2^depth; at least two voxels) the effect fades to nothing, so the
+    /// surface the hull finds is a smooth ball at any depth. In the rim a Set never undoes what is already
+    /// carved (or filled) further than the rim would carve (fill), so repeating a Set changes nothing. Depth
+    /// is clamped to [0, Depth()]; the sphere is symmetric, so `rotation` changes nothing. Only data layer 0
+    /// exists. Voxels inside a restriction keep their values. Returns true when any voxel changed; the
+    /// edit is then added to Edits().
     bool ModifySphere(Vec3 centreWorld, Quat rotation, float radiusWorld, int depth, uint8_t value,
                       VoxelModifyMode mode, int layer = 0);
 
     /// Voxels whose centre lies in this world-space box (taken in the volume frame at the time of the
     /// call) refuse every modification until ClearRestrictions.
     void AddRestriction(Vec3 minWorld, Vec3 maxWorld);
+    /// The latest sphere edits that changed the volume, newest first.
+    const VoxelEditRecord& Edits() const { return edits_; }
+    /// The time stamped on the edits that follow (the owner's clock; 0 until set).
+    void SetEditClock(double seconds) { editClock_ = seconds; }
     void ClearRestrictions() { restrictions_.clear(); }
     size_t RestrictionCount() const { return restrictions_.size(); }
 
@@ -232,6 +244,8 @@ class VoxelVolume {
     std::vector<uint64_t> solidRegionBits_;
     std::vector<uint64_t> meshStamp_;
     std::vector<Restriction> restrictions_;
+    VoxelEditRecord edits_;
+    double editClock_ = 0.0;
     uint64_t stamp_ = 0;
     uint64_t clearStamp_ = 0;
     uint64_t serial_ = 0;

@@ -1,5 +1,6 @@
-// The volume's edits: spheres written at a tree depth, and the boxes that refuse them.
+// The volume's edits: spheres with a soft rim, and the boxes that refuse them.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -12,6 +13,19 @@ namespace wb {
 namespace {
 
 constexpr int N = VoxelVolume::kChunkSize;
+/// A Set leaves a rim voxel as it is when the rim would move it by less than this and keep it on the same
+/// side of the surface: a beam held on one spot lands a little aside every frame, and re-meshing the
+/// whole rim for a surface that moves by a fraction of a voxel costs more than it shows.
+constexpr int kRimSettle = 12;
+
+/// How far (voxels) a distance across the rim may be off when it is taken from its square by a tangent.
+constexpr float kTangentError = 0.05f;
+
+// True when a Set's rim need not move `current` to `next`.
+inline bool Settled(uint8_t current, uint8_t next) {
+    return std::abs(static_cast<int>(next) - static_cast<int>(current)) < kRimSettle &&
+           (current >= kVoxelSolidFrom) == (next >= kVoxelSolidFrom);
+}
 
 inline uint8_t Apply(uint8_t current, uint8_t value, VoxelModifyMode mode) {
     switch (mode) {
@@ -27,27 +41,37 @@ inline uint8_t Apply(uint8_t current, uint8_t value, VoxelModifyMode mode) {
 
 }  // namespace
 
-// One ModifySphere: the sphere in voxel indices and the cells of its depth that it reaches.
+// One ModifySphere: the sphere in voxel indices, its full-strength core and the rim where it fades out.
 struct VoxelVolume::SphereEdit {
     VoxelVolume& volume;
     uint8_t value;
     VoxelModifyMode mode;
-    int shift;       // log2 of the voxels per cell of the edit's depth
-    int b;           // voxels per cell of that depth
-    float h;         // from a cell's first voxel to its centre, in voxels
-    float invB;      // a power of two: exact
-    Vec3 ci;         // the centre, in voxel indices
-    float r2;        // the radius squared, in voxels
-    glm::ivec3 jLo;  // the cells of the depth the sphere's box covers, inclusive
-    glm::ivec3 jHi;
+    bool fills;     // a Set that makes solid: its rim ramps down toward 0 and never lowers a voxel
+    Vec3 ci;        // the centre, in voxel indices
+    float rCore;    // within this distance (voxels) the edit is at full strength
+    float rOuter;   // beyond it nothing changes
+    float invRim;   // 1 / (rOuter - rCore)
+    float rimMid;   // the rim's middle radius where distances come from their squares, else 0
+    glm::ivec3 lo;  // the voxels the sphere's box covers, inclusive
+    glm::ivec3 hi;
 
     bool Restricted(int x, int y, int z) const;
     /// Writes the sphere into the part [lo, hi] (local voxels) of the chunk at `base`, densifying it on the
     /// first write; returns the local box of the voxels that changed. Its rows are written inline.
     [[gnu::flatten]] VoxelBox WriteChunk(Chunk& chunk, glm::ivec3 base, glm::ivec3 lo, glm::ivec3 hi) const;
-    /// Writes voxels x0 .. x1 of one row (local y, z) of a dense chunk, growing `changed` by those that
-    /// took a new value.
-    void WriteRow(uint8_t* row, glm::ivec3 base, int x0, int x1, int y, int z, VoxelBox& changed) const;
+    /// Writes voxels x0 .. x1 of one row (local y, z) of a dense chunk, those in c0 .. c1 at full strength,
+    /// growing `changed` by those that took a new value. `dyz2` is the row's squared distance from the
+    /// centre across the row.
+    void WriteRow(uint8_t* row, glm::ivec3 base, int x0, int x1, int c0, int c1, int y, int z, float dyz2,
+                  VoxelBox& changed) const;
+    /// The new value of a voxel in the rim, where the edit has `strength` (1 at the core's edge, 0 at the
+    /// rim's outer edge).
+    uint8_t RimValue(uint8_t current, float strength) const;
+    /// The new value of a voxel in the core.
+    uint8_t CoreValue(uint8_t current) const { return Apply(current, value, mode); }
+    /// False when no voxel of value `current` can change in the rim (a uniform chunk's row that only the
+    /// rim reaches is then left alone, uniform).
+    bool RimCanChange(uint8_t current) const;
 };
 
 bool VoxelVolume::SphereEdit::Restricted(int x, int y, int z) const {
@@ -60,74 +84,173 @@ bool VoxelVolume::SphereEdit::Restricted(int x, int y, int z) const {
     return false;
 }
 
+uint8_t VoxelVolume::SphereEdit::RimValue(uint8_t current, float strength) const {
+    const float v = static_cast<float>(value);
+    switch (mode) {
+        case VoxelModifyMode::Set: {
+            if (fills) {
+                const int target = static_cast<int>(v * strength + 0.5f);
+                return static_cast<uint8_t>(std::max<int>(current, target));
+            }
+            const int target = static_cast<int>(v + (255.0f - v) * (1.0f - strength) + 0.5f);
+            return static_cast<uint8_t>(std::min<int>(current, target));
+        }
+        case VoxelModifyMode::Additive:
+            return static_cast<uint8_t>(std::min(255, current + static_cast<int>(v * strength + 0.5f)));
+        case VoxelModifyMode::Subtractive:
+            return static_cast<uint8_t>(std::max(0, current - static_cast<int>(v * strength + 0.5f)));
+    }
+    return current;
+}
+
+bool VoxelVolume::SphereEdit::RimCanChange(uint8_t current) const {
+    switch (mode) {
+        case VoxelModifyMode::Set:
+            return fills ? current < value : current > value;
+        case VoxelModifyMode::Additive:
+            return current < 255;
+        case VoxelModifyMode::Subtractive:
+            return current > 0;
+    }
+    return false;
+}
+
 VoxelBox VoxelVolume::SphereEdit::WriteChunk(Chunk& chunk, glm::ivec3 base, glm::ivec3 lo,
                                              glm::ivec3 hi) const {
     VoxelBox changed{glm::ivec3(N), glm::ivec3(-1)};
     uint8_t* data = chunk.data.get();
+    const bool rimChangesUniform = data != nullptr || RimCanChange(chunk.min);
+    const float rOuter2 = rOuter * rOuter;
+    const float rCore2 = rCore * rCore;
     for (int z = lo.z; z <= hi.z; ++z) {
-        const int gz = base.z + z;
-        const float dz = static_cast<float>((gz >> shift) * b) + h - ci.z;
+        const float dz = static_cast<float>(base.z + z) - ci.z;
         for (int y = lo.y; y <= hi.y; ++y) {
-            const int gy = base.y + y;
-            const float dy = static_cast<float>((gy >> shift) * b) + h - ci.y;
-            const float rem = r2 - dy * dy - dz * dz;
+            const float dy = static_cast<float>(base.y + y) - ci.y;
+            const float dyz2 = dy * dy + dz * dz;
+            const float rem = rOuter2 - dyz2;
             if (rem < 0.0f) {
                 continue;
             }
-            // The cells of the row whose centres lie in the sphere, then their voxels in this chunk.
+            // The voxels of the row within the rim's outer edge, then those within the core.
             const float w = std::sqrt(rem);
-            const int jx0 = std::max(jLo.x, CeilToInt((ci.x - w - h) * invB));
-            const int jx1 = std::min(jHi.x, FloorToInt((ci.x + w - h) * invB));
-            if (jx1 < jx0) {
-                continue;
-            }
-            const int x0 = std::max(lo.x, jx0 * b - base.x);
-            const int x1 = std::min(hi.x, jx1 * b + b - 1 - base.x);
+            const int x0 = std::max(lo.x, CeilToInt(ci.x - w) - base.x);
+            const int x1 = std::min(hi.x, FloorToInt(ci.x + w) - base.x);
             if (x1 < x0) {
                 continue;
             }
+            int c0 = x1 + 1;
+            int c1 = x1;
+            if (const float remCore = rCore2 - dyz2; remCore >= 0.0f) {
+                const float wc = std::sqrt(remCore);
+                c0 = std::max(x0, CeilToInt(ci.x - wc) - base.x);
+                c1 = std::min(x1, FloorToInt(ci.x + wc) - base.x);
+            }
             if (!data) {
+                if (c1 < c0 && !rimChangesUniform) {
+                    continue;
+                }
                 data = volume.Densify(chunk);
             }
-            WriteRow(data + (z * N + y) * N, base, x0, x1, y, z, changed);
+            WriteRow(data + (z * N + y) * N, base, x0, x1, c0, c1, y, z, dyz2, changed);
         }
     }
     return changed;
 }
 
-void VoxelVolume::SphereEdit::WriteRow(uint8_t* row, glm::ivec3 base, int x0, int x1, int y, int z,
-                                       VoxelBox& changed) const {
-    if (mode == VoxelModifyMode::Set && volume.restrictions_.empty()) {
-        // The common crater: find the span that differs, then fill it.
-        int first = x0;
-        while (first <= x1 && row[first] == value) {
-            ++first;
-        }
-        if (first <= x1) {
-            int last = x1;
-            while (row[last] == value) {
-                --last;
-            }
-            std::memset(row + first, value, static_cast<size_t>(last - first + 1));
-            changed.min = glm::min(changed.min, glm::ivec3(first, y, z));
-            changed.max = glm::max(changed.max, glm::ivec3(last, y, z));
-        }
-        return;
-    }
+void VoxelVolume::SphereEdit::WriteRow(uint8_t* row, glm::ivec3 base, int x0, int x1, int c0, int c1, int y,
+                                       int z, float dyz2, VoxelBox& changed) const {
     int first = -1;
     int last = -1;
-    for (int x = x0; x <= x1; ++x) {
-        const uint8_t next = Apply(row[x], value, mode);
-        if (next == row[x] ||
-            (!volume.restrictions_.empty() && Restricted(base.x + x, base.y + y, base.z + z))) {
-            continue;
-        }
-        row[x] = next;
+    const auto note = [&first, &last](int x) {
         if (first < 0) {
             first = x;
         }
         last = x;
+    };
+    const bool restricted = !volume.restrictions_.empty();
+    const auto rim = [&](int from, int to) {
+        if (to < from) {
+            return;
+        }
+        // The strengths of the whole span first, then the values. Strength falls linearly with the
+        // distance d across the rim; a big sphere's rim is thin beside its radius, so there d is taken
+        // from d² by the tangent at the rim's middle (off by (d - m)² / 2m, at most a twentieth of a voxel
+        // where it is used), which leaves the loop free of square roots for the vectoriser.
+        std::array<float, N> strength;
+        const float dx0 = static_cast<float>(base.x) - ci.x;
+        if (rimMid > 0.0f) {
+            const float a = -0.5f / rimMid * invRim;
+            const float b = (rOuter - 0.5f * rimMid) * invRim;
+            for (int x = from; x <= to; ++x) {
+                const float dx = static_cast<float>(x) + dx0;
+                strength[static_cast<size_t>(x)] = std::clamp((dx * dx + dyz2) * a + b, 0.0f, 1.0f);
+            }
+        } else {
+            for (int x = from; x <= to; ++x) {
+                const float dx = static_cast<float>(x) + dx0;
+                strength[static_cast<size_t>(x)] =
+                    std::clamp((rOuter - std::sqrt(dx * dx + dyz2)) * invRim, 0.0f, 1.0f);
+            }
+        }
+        if (mode == VoxelModifyMode::Set && !restricted) {
+            // The common crater's rim, branch-free: each voxel is pulled toward a target that climbs
+            // from the value at the core to solid (or empty, for a fill) at the outer edge.
+            std::array<uint8_t, N> next;
+            const float v = static_cast<float>(value);
+            const float far = fills ? -v : 255.0f - v;
+            for (int x = from; x <= to; ++x) {
+                const auto i = static_cast<size_t>(x);
+                const auto target = static_cast<uint8_t>(v + far * (1.0f - strength[i]) + 0.5f);
+                next[i] = fills ? std::max(row[x], target) : std::min(row[x], target);
+            }
+            for (int x = from; x <= to; ++x) {
+                const uint8_t n = next[static_cast<size_t>(x)];
+                if (n != row[x] && !Settled(row[x], n)) {
+                    row[x] = n;
+                    note(x);
+                }
+            }
+            return;
+        }
+        for (int x = from; x <= to; ++x) {
+            const uint8_t next = RimValue(row[x], strength[static_cast<size_t>(x)]);
+            if (next == row[x] || (mode == VoxelModifyMode::Set && Settled(row[x], next)) ||
+                (restricted && Restricted(base.x + x, base.y + y, base.z + z))) {
+                continue;
+            }
+            row[x] = next;
+            note(x);
+        }
+    };
+    rim(x0, std::min(x1, c0 - 1));
+    if (c0 <= c1) {
+        if (mode == VoxelModifyMode::Set && !restricted) {
+            // The common crater: find the span of the core that differs, then fill it.
+            int from = c0;
+            while (from <= c1 && row[from] == value) {
+                ++from;
+            }
+            if (from <= c1) {
+                int to = c1;
+                while (row[to] == value) {
+                    --to;
+                }
+                std::memset(row + from, value, static_cast<size_t>(to - from + 1));
+                note(from);
+                note(to);
+            }
+        } else {
+            for (int x = c0; x <= c1; ++x) {
+                const uint8_t next = CoreValue(row[x]);
+                if (next == row[x] || (restricted && Restricted(base.x + x, base.y + y, base.z + z))) {
+                    continue;
+                }
+                row[x] = next;
+                note(x);
+            }
+        }
     }
+    rim(std::max(x0, c1 + 1), x1);
     if (first >= 0) {
         changed.min = glm::min(changed.min, glm::ivec3(first, y, z));
         changed.max = glm::max(changed.max, glm::ivec3(last, y, z));
@@ -158,31 +281,39 @@ bool VoxelVolume::ModifySphere(Vec3 centreWorld, Quat /*rotation*/, float radius
         return false;
     }
     depth = std::clamp(depth, 0, settings_.depth);
-    const int shift = settings_.depth - depth;
-    const int b = 1 << shift;
-    const float h = 0.5f * static_cast<float>(b - 1);
-    const int cellsAtDepth = voxels_ >> shift;
-    const Vec3 ci = VoxelIndexOf(Vec3(toVolume_ * Vec4(centreWorld, 1.0f)));
+    // The rim is half a cell of the depth wide, two voxels at least: the sphere is written voxel by voxel,
+    // so any ramp the hull can interpolate across gives smooth walls at any depth. It lies mostly inside
+    // the sphere (the surface ends up half a rim inside the radius), so that the edit reaches little
+    // beyond the radius and re-meshes no more chunks than a hard-edged ball. A sphere smaller than its rim
+    // keeps its inner half at full strength.
+    const float cellVoxels = static_cast<float>(1 << (settings_.depth - depth));
+    const Vec3 volumeCentre = Vec3(toVolume_ * Vec4(centreWorld, 1.0f));
+    const Vec3 ci = VoxelIndexOf(volumeCentre);
     const float ri = radiusWorld / (scale_ * cell_);
+    const float halfRim = std::min(0.5f * std::max(0.5f * cellVoxels, 2.0f), ri / 3.0f);
     SphereEdit edit{.volume = *this,
                     .value = value,
                     .mode = mode,
-                    .shift = shift,
-                    .b = b,
-                    .h = h,
-                    .invB = 1.0f / static_cast<float>(b),
+                    .fills = mode == VoxelModifyMode::Set && value >= kVoxelSolidFrom,
                     .ci = ci,
-                    .r2 = ri * ri};
+                    .rCore = ri - 1.5f * halfRim,
+                    .rOuter = ri + 0.5f * halfRim,
+                    .invRim = 1.0f / (2.0f * halfRim),
+                    // off by at most halfRim² / (2 * middle)
+                    .rimMid = halfRim * halfRim <= 2.0f * kTangentError * (ri - 0.5f * halfRim)
+                                  ? ri - 0.5f * halfRim
+                                  : 0.0f,
+                    .lo = {},
+                    .hi = {}};
     for (int a = 0; a < 3; ++a) {
-        edit.jLo[a] = std::max(0, static_cast<int>(std::ceil((ci[a] - ri - h) / static_cast<float>(b))));
-        edit.jHi[a] = std::min(cellsAtDepth - 1,
-                               static_cast<int>(std::floor((ci[a] + ri - h) / static_cast<float>(b))));
-        if (edit.jHi[a] < edit.jLo[a]) {
+        edit.lo[a] = std::max(0, CeilToInt(ci[a] - edit.rOuter));
+        edit.hi[a] = std::min(voxels_ - 1, FloorToInt(ci[a] + edit.rOuter));
+        if (edit.hi[a] < edit.lo[a]) {
             return false;
         }
     }
-    const glm::ivec3 vLo = edit.jLo * b;
-    const glm::ivec3 vHi = edit.jHi * b + (b - 1);
+    const glm::ivec3 vLo = edit.lo;
+    const glm::ivec3 vHi = edit.hi;
     const glm::ivec3 cLo = vLo >> kChunkBits;
     const glm::ivec3 cHi = vHi >> kChunkBits;
 
@@ -224,6 +355,7 @@ bool VoxelVolume::ModifySphere(Vec3 centreWorld, Quat /*rotation*/, float radius
         return false;
     }
     RecomputeBlocks(changedChunkLo - 1, changedChunkHi);
+    edits_.Push({.centre = volumeCentre, .radius = radiusWorld / scale_, .time = editClock_});
     return true;
 }
 

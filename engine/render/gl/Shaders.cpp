@@ -120,29 +120,100 @@ void main() {
 }
 )";
 
-// The voxel body: dark rock at the surface, charred near it, glowing molten rock deeper down.
+// The voxel body, seen where the skin is burnt away. At the original ground it is charred crust; under it
+// the rock is hot: white-hot to orange just below the ground, deep red lower down, dark basalt with a dull
+// fading red in the depths, so a hole darkens all the way down. The rock is broken into plates whose seams
+// glow; every pattern is solid noise in the body's own frame, so nothing stretches or repeats. The latest
+// edits (centre and radius in the body's frame, and the time they were made) make the rock around them glow
+// brighter, cooling over a few seconds; on the charred ground only their seams smoulder.
 constexpr std::string_view kHullFragment = R"(
+uniform mat4 uModel;
 uniform vec4 _Color;
 uniform vec4 _EmissionColor;
 uniform float _Radius;
 uniform float _MoltenDepth;
+uniform vec4 _Edits[16];
+uniform float _EditTimes[16];
+
+// Distances to the nearest and second nearest of a jittered lattice of points: plates and their seams.
+vec2 Cells(vec3 p) {
+    vec3 i = floor(p);
+    vec3 f = fract(p);
+    float d1 = 8.0;
+    float d2 = 8.0;
+    for (int z = -1; z <= 1; ++z) {
+        for (int y = -1; y <= 1; ++y) {
+            for (int x = -1; x <= 1; ++x) {
+                vec3 g = vec3(float(x), float(y), float(z));
+                vec3 o = vec3(hash13(i + g), hash13(i + g + 17.31), hash13(i + g + 41.73));
+                vec3 r = g + o - f;
+                float d = dot(r, r);
+                if (d < d1) {
+                    d2 = d1;
+                    d1 = d;
+                } else if (d < d2) {
+                    d2 = d;
+                }
+            }
+        }
+    }
+    return vec2(sqrt(d1), sqrt(d2));
+}
+// Glow colour of rock at a temperature t in [0, 1]: dull red, deep red, orange, then the hottest colour.
+vec3 HeatColor(float t) {
+    vec3 c = mix(vec3(0.10, 0.012, 0.004), vec3(0.75, 0.07, 0.015), smoothstep(0.0, 0.35, t));
+    c = mix(c, vec3(1.25, 0.38, 0.05), smoothstep(0.3, 0.7, t));
+    return mix(c, _EmissionColor.rgb, smoothstep(0.65, 1.0, t));
+}
 void main() {
     vec3 n = normalize(vNormal);
-    float r = length(vModelPos);
-    float depth = _Radius - r;
-    float grain = fbm(vModelPos * 2.5);
-    float heat = smoothstep(0.2, max(_MoltenDepth, 0.3), depth + (grain - 0.5) * 0.5);
-    vec3 rock = _Color.rgb * (0.55 + 0.7 * grain);
-    // Rock just under the skin is charred; deeper it glows.
-    vec3 charred = mix(rock * 0.3, rock, smoothstep(0.05, 0.35, depth));
-    vec3 lit = Lit(charred, n, 0.15);
-    // Cracks of lava: the hot parts pulse slowly and bright veins run through them.
-    float veins = smoothstep(0.5, 0.72, fbm(vModelPos * 4.0 + vec3(0.0, uTime * 0.15, 0.0)));
-    float pulse = 0.85 + 0.15 * sin(uTime * 2.0 + grain * 6.0);
-    vec3 crust = _EmissionColor.rgb * vec3(0.35, 0.22, 0.2) * (0.5 + grain);
-    vec3 molten = mix(crust, _EmissionColor.rgb * 1.2, veins) * pulse;
-    vec3 c = mix(lit, molten + lit * 0.5, heat);
-    fragColor = vec4(ToneMap(c), 1.0);
+    vec3 p = vModelPos;
+    float depth = _Radius - length(p);
+    vec3 up = normalize(vWorldPos - uModel[3].xyz);
+    float grain = fbm(p * 3.3);
+    float fine = noise3(p * 11.0);
+    // Plates about half a unit across, their seams wandering a little.
+    vec2 cells = Cells(p * 1.9 + vec3(grain * 0.9));
+    // The seam's edge is widened to the pixel's footprint, so thin seams far away do not shimmer.
+    float gap = cells.y - cells.x;
+    float seam = 1.0 - smoothstep(0.015, 0.11 + 1.5 * fwidth(gap), gap);
+    float softSeam = 1.0 - smoothstep(0.0, 0.22 + 2.0 * fwidth(gap), gap);
+    float plate = hash13(floor(p * 1.9 + vec3(grain * 0.9)) + 3.7);
+    float d = depth + (grain - 0.5) * 0.18;
+
+    // How fresh the rock is: the newest edit that reaches it, fading with its age.
+    float fresh = 0.0;
+    for (int i = 0; i < 16; ++i) {
+        float radius = _Edits[i].w;
+        if (radius > 0.0) {
+            float age = max(uTime - _EditTimes[i], 0.0);
+            float near = 1.0 - smoothstep(radius * 0.85, radius * 1.6, distance(p, _Edits[i].xyz));
+            fresh = max(fresh, near * exp(-age * 0.55));
+        }
+    }
+
+    // The original ground (its relief is a fraction of a unit) faces up: charred crust there, not glow.
+    float ground = (1.0 - smoothstep(0.12, 0.45, d)) * smoothstep(0.8, 0.95, dot(n, up));
+    // The rock's temperature by depth: hottest a little below the ground, cooling into the depths.
+    float molten = max(_MoltenDepth, 0.3);
+    float heat = smoothstep(0.02, 0.4, d) * exp(-max(d - 0.4, 0.0) / (1.6 * molten));
+    heat *= 1.0 - ground;
+    // Plates glow less than their seams; fresh rock more than both.
+    float t = heat * mix(0.62 + 0.2 * plate, 1.12, seam) + fresh * (0.25 + 0.45 * seam) * (1.0 - ground);
+    float smoulder = fresh * ground * (softSeam * 0.7 + 0.12 * fine);
+    float flicker = 0.92 + 0.08 * sin(uTime * 2.3 + grain * 9.0 + plate * 6.0);
+    vec3 glow = HeatColor(clamp(t, 0.0, 1.0)) * clamp(t * 1.6, 0.0, 1.4) * flicker;
+    glow += HeatColor(0.55) * smoulder * 1.2;
+
+    // Rock under the glow: basalt, charred near the ground, with darker seams.
+    vec3 basalt = _Color.rgb * (0.55 + 0.6 * grain) * (0.85 + 0.3 * fine);
+    vec3 charred = vec3(0.075, 0.062, 0.055) * (0.6 + 0.8 * grain) * (0.8 + 0.4 * fine);
+    vec3 albedo = mix(basalt, charred, max(ground, 1.0 - smoothstep(0.05, 0.6, d)));
+    albedo *= 1.0 - 0.4 * seam;
+    // Deeper rock sees less of the sky: a cheap occlusion that makes a crater a bowl and a tunnel dark.
+    float occlusion = 1.0 - 0.8 * smoothstep(0.2, 3.5, depth);
+    vec3 lit = Lit(albedo, n, 0.2) * occlusion;
+    fragColor = vec4(ToneMap(lit + glow), 1.0);
 }
 )";
 

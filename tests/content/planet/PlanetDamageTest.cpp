@@ -29,8 +29,10 @@ class PlanetDamage : public PlanetScene {
 
 // Ten units below the planet centre (the origin): each step digs 2 % of the way, so 0.2 units.
 const Vec3 kTenOut(0.0f, -10.0f, 0.0f);
-// Small enough to reach only the cell nearest a step's centre, not the one nearest the next centre.
-constexpr float kPinhole = 0.09f;
+// Small enough to reach only the voxel nearest a step's centre, not the one nearest the next centre, and
+// big enough that the voxel nearest its centre lies in its full-strength core (the inner half of so small
+// a sphere; the soft rim never writes into empty space).
+constexpr float kPinhole = 0.15f;
 
 Vec3 StepCentre(Vec3 pos, Vec3 centre, int step) {
     return pos + (centre - pos) * std::min(0.02f * static_cast<float>(step), 1.0f);

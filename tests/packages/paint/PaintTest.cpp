@@ -188,6 +188,46 @@ TEST(DecalBrush, ShapeFollowsTheRotation) {
     }
 }
 
+// A decal is projected through the planet's centre, so a stroke whose rotation is slanted against the
+// surface (the timed crater passes none at all) still burns a round hole around its point, and its scorch
+// fades out as a ring past the radius.
+TEST(DecalBrush, ASlantedStrokeBurnsARoundHole) {
+    const float radius = 1.2f;
+    for (const Vec3 direction : {Vec3(0.8f, 0.3f, 0.5f), Vec3(1.0f, 0.05f, 0.0f), Vec3(0.1f, -0.9f, 0.4f)}) {
+        const Vec3 p = glm::normalize(direction) * 7.9f;
+        PaintableTexture texture = PaintableTexture::UvSphere(512, 256, 8.0f, Pattern(512, 256));
+        DecalBrush brush;
+        brush.settings = {.radius = radius,
+                          .hardness = 1.0f,
+                          .color = {0.05f, 0.03f, 0.02f, 1.0f},
+                          .blendMode = PaintBlendMode::EraseScorched,
+                          .scorchWidth = 0.2f,
+                          .scorchReach = 1.5f};
+        const PaintTarget target{&texture, Mat4(1.0f)};
+        ASSERT_GT(brush.Paint(std::span(&target, 1), p, kIdentity), 0);
+        int missed = 0;
+        int stray = 0;
+        int unscorched = 0;
+        int farScorched = 0;
+        for (int y = 0; y < texture.Height(); ++y) {
+            for (int x = 0; x < texture.Width(); ++x) {
+                const size_t i = (static_cast<size_t>(y) * texture.Width() + x) * 4;
+                const float d = glm::length(texture.TexelPosition(x, y) - p);
+                const bool erased = texture.Pixels()[i + 3] < 128;
+                missed += d < 0.6f * radius && !erased;
+                stray += d > 1.0f * radius && erased;
+                const bool darker = texture.Pixels()[i] < texture.Original()[i];
+                unscorched += d < 1.2f * radius && !erased && !darker;
+                farScorched += d > 1.55f * radius && darker;
+            }
+        }
+        EXPECT_EQ(missed, 0) << "the hole is whole around its point";
+        EXPECT_EQ(stray, 0) << "and round: nothing erased past its radius";
+        EXPECT_EQ(unscorched, 0) << "the ring past the hole is scorched";
+        EXPECT_EQ(farScorched, 0) << "and ends near its reach";
+    }
+}
+
 TEST(PaintableTexture, ClearRestoresEveryByte) {
     for (const bool ring : {false, true}) {
         PaintableTexture texture = ring ? PaintableTexture::FlatRing(64, 256, 9.0f, 13.0f, Pattern(64, 256))

@@ -28,9 +28,9 @@ TEST_F(GoldenVoxelPhysics, OrbitingBodiesAroundTheVoxelPlanetAfter600Steps) {
     }
     planetNode.AddComponent<VoxelFieldCollider>();
     const PhysicsSceneHashes hashes = RunOrbitingBodies(engine(), 600);
-    EXPECT_EQ(HexHash(hashes.bodies), HexHash(0x5797dc4740a2bb1f));
-    EXPECT_EQ(HexHash(hashes.contacts), HexHash(0x63f4a75c633f7b6c));
-    EXPECT_EQ(hashes.contactCount, 170);
+    EXPECT_EQ(HexHash(hashes.bodies), HexHash(0xba263ec7601c5153));
+    EXPECT_EQ(HexHash(hashes.contacts), HexHash(0x0e7eac0ccb7121b6));
+    EXPECT_EQ(hashes.contactCount, 150);
 }
 
 }  // namespace

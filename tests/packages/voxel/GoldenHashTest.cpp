@@ -143,11 +143,11 @@ TEST_F(GoldenCarveRun, CratersBurnsAndStrokes) {
         Step(1);
     }
 
-    EXPECT_EQ(HexHash(ValueHash(volume.Volume())), HexHash(0x72a402a81c9e1781));
-    EXPECT_EQ(HexHash(HullHash(hull.Hull())), HexHash(0x3bafda85484faa98));
+    EXPECT_EQ(HexHash(ValueHash(volume.Volume())), HexHash(0xd1c113bf0a4c7610));
+    EXPECT_EQ(HexHash(HullHash(hull.Hull())), HexHash(0x6ffa53003be45bf1));
     GoldenHash strokes;
     strokes.Add(skin.Pixels());
-    EXPECT_EQ(HexHash(strokes.Value()), HexHash(0x43628f5d7c01066e));
+    EXPECT_EQ(HexHash(strokes.Value()), HexHash(0x41a696dc20fd16bd));
 
     // The hull patched frame by frame is the hull meshed afresh from the final values (at the same
     // levels: the skirts that follow a neighbour's level too).

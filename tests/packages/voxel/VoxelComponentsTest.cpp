@@ -42,8 +42,9 @@ TEST_F(VoxelComponents, TheFrameFlushMeshesWhatChanged) {
     }
     EXPECT_GT(changed, 0);
     // The chunks around the crater, and their neighbours where the crater changed a chunk's level
-    // (their skirts follow): 4 chunks a side, so well under the 64 of the volume.
-    EXPECT_LT(changed, 24) << "only the chunks around the crater";
+    // (their skirts follow): 4 chunks a side, so well under the 64 of the volume. The crater's soft rim
+    // reaches a voxel beyond its radius, which here is a third of a unit.
+    EXPECT_LT(changed, 36) << "only the chunks around the crater";
 
     // The planet's reset: clear restrictions, clear hull meshes, reset data, generate.
     volume->ClearRestrictions();

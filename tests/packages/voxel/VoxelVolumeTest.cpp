@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -61,47 +62,142 @@ TEST(VoxelVolume, SetIsIdempotentAndSubtractiveLowersAndClamps) {
     }
 }
 
-// Which voxels a Set writes, from the rule: every cell of the depth whose centre lies in the sphere.
-TEST(VoxelVolume, DepthSelectsCellSize) {
+// A sphere edit fades out over a rim half a cell of its depth wide (two voxels at least), lying mostly
+// inside the radius, so whatever the depth the surface it leaves is a ball just inside the radius asked
+// for: full strength inside the rim, nothing beyond it, values rising with the distance across it.
+TEST(VoxelVolume, SphereEditHasASoftRimHalfACellOfItsDepthWide) {
     const Vec3 centre{1.37f, -0.61f, 0.23f};
     const float radius = 1.1f;
-    for (const int depth : {6, 7, 8}) {
+    int rimVoxelsAtFinest = 0;
+    for (const int depth : {8, 6, 5}) {
+        SCOPED_TRACE("depth " + std::to_string(depth));
         VoxelVolume volume;  // 20 units, depth 8: 256 voxels a side
         volume.Fill(kVoxelSolid);
         ASSERT_TRUE(volume.ModifySphere(centre, kIdentity, radius, depth, 15, VoxelModifyMode::Set));
-        const int b = 1 << (8 - depth);
-        const float cellAtDepth = 20.0f / static_cast<float>(1 << depth);
-        int written = 0;
-        int mismatches = 0;
-        for (int z = 80; z < 176; ++z) {
-            for (int y = 80; y < 176; ++y) {
-                for (int x = 80; x < 176; ++x) {
-                    const glm::ivec3 j = glm::ivec3(x, y, z) / b;
-                    const Vec3 cellCentre = (Vec3(j) + 0.5f) * cellAtDepth - 10.0f;
-                    const bool inside = glm::length(cellCentre - centre) <= radius;
-                    const bool wrote = volume.Voxel(x, y, z) == 15;
-                    written += wrote;
-                    // Allow float ties right on the sphere.
-                    if (inside != wrote && std::abs(glm::length(cellCentre - centre) - radius) > 1e-4f) {
-                        ++mismatches;
+        const float cell = volume.CellSize();
+        const float halfRim = 0.5f * std::max(0.5f * static_cast<float>(1 << (8 - depth)), 2.0f) * cell;
+        std::vector<std::pair<float, int>> rim;
+        int wrong = 0;
+        for (int z = 100; z < 156; ++z) {
+            for (int y = 100; y < 156; ++y) {
+                for (int x = 100; x < 156; ++x) {
+                    const float d = glm::length(volume.VoxelCentre(Vec3(x, y, z)) - centre);
+                    const uint8_t v = volume.Voxel(x, y, z);
+                    if (d < radius - 1.5f * halfRim - 1e-3f) {
+                        wrong += v != 15;
+                    } else if (d > radius + 0.5f * halfRim + 1e-3f) {
+                        wrong += v != kVoxelSolid;
+                    } else {
+                        rim.emplace_back(d, v);
                     }
                 }
             }
         }
-        EXPECT_EQ(mismatches, 0) << "depth " << depth;
-        EXPECT_GT(written, 0);
-        // The written region is made of whole, aligned cells b voxels wide.
-        for (int z = 80; z < 176; z += b) {
-            for (int y = 80; y < 176; y += b) {
-                for (int x = 80; x < 176; x += b) {
-                    const uint8_t first = volume.Voxel(x, y, z);
-                    for (int k = 0; k < b * b * b; ++k) {
-                        ASSERT_EQ(volume.Voxel(x + k % b, y + (k / b) % b, z + k / (b * b)), first);
-                    }
-                }
+        EXPECT_EQ(wrong, 0) << "the core takes the value, beyond the rim nothing changes";
+        std::sort(rim.begin(), rim.end());
+        for (size_t i = 1; i < rim.size(); ++i) {
+            ASSERT_GE(rim[i].second + 1, rim[i - 1].second) << "values rise across the rim";
+        }
+        if (depth == 8) {
+            rimVoxelsAtFinest = static_cast<int>(rim.size());
+        } else if (depth == 5) {
+            EXPECT_GT(rim.size(), static_cast<size_t>(rimVoxelsAtFinest) * 3 / 2)
+                << "a coarse depth ramps wider";
+        }
+        // The surface lies on a ball a little inside the radius in every direction, to a small part of a
+        // voxel: where the rim (a linear ramp from 15 to 255) crosses the middle.
+        const float surface = radius - 1.5f * halfRim + 2.0f * halfRim * (kVoxelIso - 15.0f) / 240.0f;
+        RandomGenerator random(11);
+        for (int i = 0; i < 24; ++i) {
+            const Vec3 dir = random.OnUnitSphere();
+            float t = 0.0f;
+            while (volume.ValueAt(centre + dir * t) < kVoxelIso) {
+                t += cell / 64.0f;
+            }
+            EXPECT_NEAR(t, surface, 0.3f * cell) << dir.x << " " << dir.y << " " << dir.z;
+        }
+    }
+}
+
+// Across a rim, Subtractive only ever lowers and a Set only carves where the voxel was more solid than the
+// rim leaves it: an edit beside an older hole never fills it in; in the core both keep their full effect.
+TEST(VoxelVolume, RimsNeverUndoEarlierCarving) {
+    VoxelVolume base({.sizeWorld = 20.0f, .depth = 7});
+    PlanetGenerator().Generate(base, 2);
+    const Vec3 hole{0.0f, 7.6f, 0.4f};
+    base.ModifySphere(hole, kIdentity, 0.9f, 7, 0, VoxelModifyMode::Set);
+    const std::vector<uint8_t> before = Snapshot(base);
+    const Vec3 centre = hole + Vec3(1.0f, 0.3f, 0.0f);
+    const float radius = 1.6f;
+    for (const VoxelModifyMode mode : {VoxelModifyMode::Subtractive, VoxelModifyMode::Set}) {
+        VoxelVolume volume({.sizeWorld = 20.0f, .depth = 7});
+        PlanetGenerator().Generate(volume, 2);
+        volume.ModifySphere(hole, kIdentity, 0.9f, 7, 0, VoxelModifyMode::Set);
+        ASSERT_TRUE(volume.ModifySphere(centre, kIdentity, radius, 5, 15, mode));
+        const std::vector<uint8_t> after = Snapshot(volume);
+        const int n = volume.VoxelsPerAxis();
+        int raised = 0;
+        int weakCore = 0;
+        for (size_t i = 0; i < after.size(); ++i) {
+            const Vec3 index(static_cast<float>(i % n), static_cast<float>((i / n) % n),
+                             static_cast<float>(i / (static_cast<size_t>(n) * n)));
+            // Full strength within 1.5 voxels of the radius (this depth's rim is two voxels wide).
+            const float d = glm::length(volume.VoxelCentre(index) - centre);
+            if (d < radius - 2.0f * volume.CellSize()) {
+                const int expected = mode == VoxelModifyMode::Set ? 15 : std::max(0, before[i] - 15);
+                weakCore += after[i] != expected;
+            } else if (d > radius - 1.25f * volume.CellSize()) {
+                raised += after[i] > before[i];
+            }
+        }
+        EXPECT_EQ(raised, 0) << "mode " << static_cast<int>(mode);
+        EXPECT_EQ(weakCore, 0) << "mode " << static_cast<int>(mode);
+    }
+}
+
+// A crater written at a coarse depth still has smooth walls: the hull's normals around it point at the
+// crater's centre and change little from one triangle to the next (stair steps would turn them by 90°).
+TEST(VoxelVolume, CoarseCraterWallsAreSmooth) {
+    VoxelVolume volume;  // depth 8
+    volume.Fill(kVoxelSolid);
+    const Vec3 centre{0.31f, 0.17f, -0.23f};
+    const float radius = 2.5f;
+    ASSERT_TRUE(volume.ModifySphere(centre, kIdentity, radius, 6, 15, VoxelModifyMode::Set));
+    MarchingCubesHull hull;
+    hull.Update(volume, 4);
+    std::map<std::tuple<int, int, int>, std::vector<Vec3>> normalsAtVertex;
+    float worstToCentre = 1.0f;
+    float worstNeighbour = 1.0f;
+    int wall = 0;
+    for (const HullChunkMesh& mesh : hull.Chunks()) {
+        const int surfaceEnd = mesh.parts.empty() ? 0 : mesh.parts.front().indexCount;
+        for (int t = 0; t + 2 < surfaceEnd; t += 3) {
+            Vec3 p{0.0f};
+            Vec3 n{0.0f};
+            for (int k = 0; k < 3; ++k) {
+                p += mesh.positions[mesh.indices[t + k]] / 3.0f;
+                n += mesh.normals[mesh.indices[t + k]];
+            }
+            if (glm::length(p - centre) > radius + 0.5f) {
+                continue;  // the volume's own border
+            }
+            n = glm::normalize(n);
+            ++wall;
+            worstToCentre = std::min(worstToCentre, glm::dot(n, glm::normalize(centre - p)));
+            for (int k = 0; k < 3; ++k) {
+                const glm::ivec3 q(glm::round(mesh.positions[mesh.indices[t + k]] * 1024.0f));
+                normalsAtVertex[{q.x, q.y, q.z}].push_back(n);
             }
         }
     }
+    for (const auto& [vertex, normals] : normalsAtVertex) {
+        for (size_t i = 1; i < normals.size(); ++i) {
+            worstNeighbour = std::min(worstNeighbour, glm::dot(normals[0], normals[i]));
+        }
+    }
+    EXPECT_GT(wall, 1000);
+    EXPECT_GT(worstToCentre, std::cos(glm::radians(12.0f)));
+    EXPECT_GT(worstNeighbour, std::cos(glm::radians(8.0f)));
 }
 
 TEST(VoxelVolume, UniformChunksAreStoredAsOneValue) {
