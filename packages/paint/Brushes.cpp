@@ -530,8 +530,18 @@ int DecalBrush::Paint(std::span<const PaintTarget> targets, Vec3 worldPoint, Qua
         };
         // Texels within reach lie inside the image's corners (or the ring's reach) seen from the centre,
         // and within a radius of depth; the touching plane spreads them a little further on the sphere.
+        // A sphere's texels all lie at one distance from the centre, so their depth is known at once.
+        float depthReach = stroke.radius;
+        if (texture.Mapping() == TexelMapping::UvSphere && texture.Height() > 0) {
+            const float a = texture.TableA()[0];
+            const float b = texture.TableB()[0];
+            depthReach = std::abs(std::sqrt(a * a + b * b) - cLength);
+            if (depthReach >= stroke.radius) {
+                return 0;
+            }
+        }
         const float lateralReach = std::max(1.4143f, reach) * stroke.radius * 1.1f;
-        const float reachRadius = std::sqrt(lateralReach * lateralReach + stroke.radius * stroke.radius);
+        const float reachRadius = std::sqrt(lateralReach * lateralReach + depthReach * depthReach);
         return PaintWithMode(settings.blendMode, texture, stroke, reachRadius, weights.color, rows);
     };
     return PaintEachTarget(targets, worldPoint, settings.radius, rotation, paintOne);
