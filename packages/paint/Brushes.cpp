@@ -29,11 +29,34 @@ inline int Mix(int from, int to, int w) {
 template <PaintBlendMode Mode>
 inline void Blend(uint8_t* px, const uint8_t* orig, const BrushColor& c, int w, int e) {
     if constexpr (Mode == PaintBlendMode::EraseScorched) {
-        // Toward the brush colour from the unpainted one, never lighter than the texel is now.
+        // Toward the brush colour from the unpainted one, never lighter than the texel is now; the alpha
+        // toward 0 by the erase weight.
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        uint32_t packed;
+        uint32_t packedOrig;
+        std::memcpy(&packed, px, 4);
+        std::memcpy(&packedOrig, orig, 4);
+        const __m128i p = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(packed)), zero);
+        const __m128i o = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(packedOrig)), zero);
+        const __m128i rgb = _mm_setr_epi16(-1, -1, -1, 0, 0, 0, 0, 0);
+        // From: the unpainted colour and the current alpha; to: the brush colour and alpha 0.
+        const __m128i from = _mm_or_si128(_mm_and_si128(rgb, o), _mm_andnot_si128(rgb, p));
+        const __m128i to = _mm_and_si128(rgb, c.lanes);
+        const __m128i wv = _mm_shufflelo_epi16(_mm_cvtsi32_si128(w | (e << 16)), _MM_SHUFFLE(1, 0, 0, 0));
+        const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), wv);
+        __m128i r = _mm_add_epi16(_mm_mullo_epi16(from, inv), _mm_mullo_epi16(to, wv));
+        r = _mm_srli_epi16(_mm_add_epi16(r, _mm_set1_epi16(128)), 8);
+        // Never lighter: the colour lanes keep the smaller; the alpha lane is compared with 255.
+        r = _mm_min_epi16(r, _mm_or_si128(_mm_and_si128(rgb, p), _mm_andnot_si128(rgb, _mm_set1_epi16(255))));
+        packed = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(r, zero)));
+        std::memcpy(px, &packed, 4);
+#else
         px[0] = static_cast<uint8_t>(std::min(static_cast<int>(px[0]), Mix(orig[0], c.r, w)));
         px[1] = static_cast<uint8_t>(std::min(static_cast<int>(px[1]), Mix(orig[1], c.g, w)));
         px[2] = static_cast<uint8_t>(std::min(static_cast<int>(px[2]), Mix(orig[2], c.b, w)));
         px[3] = static_cast<uint8_t>(Mix(px[3], 0, e));
+#endif
         return;
     }
 #if defined(__SSE2__)
@@ -411,6 +434,17 @@ int DecalBrush::Paint(std::span<const PaintTarget> targets, Vec3 worldPoint, Qua
     for (int i = 0; i <= 64; ++i) {
         depthLut[static_cast<size_t>(i)] = BrushFalloff(static_cast<float>(i) / 64.0f, settings.hardness);
     }
+    // The scorch's ring by squared distance (in radii) out to its reach; none when it ends at the radius.
+    constexpr int kRingLut = 256;
+    std::array<float, kRingLut> ringLut{};
+    const float ringScale = reach > 1.0f ? static_cast<float>(kRingLut) / (reach * reach) : 0.0f;
+    if (reach > 1.0f) {
+        for (int i = 0; i < kRingLut; ++i) {
+            const float t = std::sqrt(static_cast<float>(i) / ringScale);
+            const float f = std::clamp((reach - t) / (reach - 1.0f), 0.0f, 1.0f);
+            ringLut[static_cast<size_t>(i)] = f * f * (3.0f - 2.0f * f);
+        }
+    }
     const auto paintOne = [&](PaintableTexture& texture, const Stroke& stroke) {
         const Vec3 c = stroke.point;
         const float cLength = glm::length(c);
@@ -428,7 +462,7 @@ int DecalBrush::Paint(std::span<const PaintTarget> targets, Vec3 worldPoint, Qua
         Vec3 up = stroke.up - n * glm::dot(n, stroke.up) - right * glm::dot(right, stroke.up);
         up = glm::dot(up, up) < 1e-6f ? glm::cross(n, right) : glm::normalize(up);
         const float invR = 1.0f / stroke.radius;
-        const float lateral = std::max(1.4143f, reach);  // the image's corners, or the scorch's ring
+        const float lateral = std::max(1.0f, reach);  // the image, or the scorch's ring
         std::vector<float> us(static_cast<size_t>(texture.Width()));
         std::vector<float> vs(static_cast<size_t>(texture.Width()));
         std::vector<float> ds(static_cast<size_t>(texture.Width()));
@@ -450,17 +484,20 @@ int DecalBrush::Paint(std::span<const PaintTarget> targets, Vec3 worldPoint, Qua
             float* __restrict u = us.data();
             float* __restrict v = vs.data();
             float* __restrict depthOf = ds.data();
+            // Seen from the centre, the texel lies where its ray meets the touching plane (texels that do
+            // not face the point's side get coordinates far outside the image).
+            const float nx = n.x, ny = py * n.y, nz = n.z;
+            const float rx = right.x, ry = py * right.y, rz = right.z;
+            const float ux = up.x, uy = py * up.y, uz = up.z;
             for (int i = 0; i < count; ++i) {
                 const float qx = kc * xc[i];
                 const float qz = ks * xs[i];
-                const float length = sphere ? rowLength : std::abs(ta[x0 + i]);
-                // Seen from the centre, the texel lies where its ray meets the touching plane.
-                const float along = qx * n.x + py * n.y + qz * n.z;
-                // (texels that do not face the point's side get coordinates far outside the image)
+                const float length = sphere ? rowLength : std::abs(xc[i]);
+                const float along = qx * nx + ny + qz * nz;
                 const bool facing = along > 0.05f * length;
-                const float scale = facing ? length * invR / along : 0.0f;
-                u[i] = facing ? (qx * right.x + py * right.y + qz * right.z) * scale : 1e9f;
-                v[i] = (qx * up.x + py * up.y + qz * up.z) * scale;
+                const float scale = length * invR / (facing ? along : 1.0f);
+                u[i] = facing ? (qx * rx + ry + qz * rz) * scale : 1e9f;
+                v[i] = (qx * ux + uy + qz * uz) * scale;
                 depthOf[i] = (length - cLength) * invR;
             }
             for (int i = 0; i < count; ++i) {
@@ -475,12 +512,8 @@ int DecalBrush::Paint(std::span<const PaintTarget> targets, Vec3 worldPoint, Qua
                     inImage ? SampleShape(image, 0.5f * (us[i] + 1.0f), 0.5f * (vs[i] + 1.0f)) : 0.0f;
                 // A scorch that reaches past the radius covers the round out to it in full and fades out
                 // as a ring beyond.
-                float ring = 0.0f;
-                if (reach > 1.0f) {
-                    const float t = std::sqrt(us[i] * us[i] + vs[i] * vs[i]);
-                    const float f = std::clamp((reach - t) / (reach - 1.0f), 0.0f, 1.0f);
-                    ring = f * f * (3.0f - 2.0f * f);
-                }
+                const float q = (us[i] * us[i] + vs[i] * vs[i]) * ringScale;
+                const float ring = q < static_cast<float>(kRingLut) ? ringLut[static_cast<size_t>(q)] : 0.0f;
                 const float colour = std::max(cover, ring);
                 if (colour <= 0.0f) {
                     continue;
@@ -495,10 +528,20 @@ int DecalBrush::Paint(std::span<const PaintTarget> targets, Vec3 worldPoint, Qua
                 }
             }
         };
-        // Texels within reach lie inside the image's (or ring's) square seen from the centre, a radius
-        // deep: a little more than that square's corner away from the point.
-        const float lateralReach = lateral * stroke.radius * 1.4143f * 1.1f;
-        const float reachRadius = std::sqrt(lateralReach * lateralReach + stroke.radius * stroke.radius);
+        // Texels within reach lie inside the image's corners (or the ring's reach) seen from the centre,
+        // and within a radius of depth; the touching plane spreads them a little further on the sphere.
+        // A sphere's texels all lie at one distance from the centre, so their depth is known at once.
+        float depthReach = stroke.radius;
+        if (texture.Mapping() == TexelMapping::UvSphere && texture.Height() > 0) {
+            const float a = texture.TableA()[0];
+            const float b = texture.TableB()[0];
+            depthReach = std::abs(std::sqrt(a * a + b * b) - cLength);
+            if (depthReach >= stroke.radius) {
+                return 0;
+            }
+        }
+        const float lateralReach = std::max(1.4143f, reach) * stroke.radius * 1.1f;
+        const float reachRadius = std::sqrt(lateralReach * lateralReach + depthReach * depthReach);
         return PaintWithMode(settings.blendMode, texture, stroke, reachRadius, weights.color, rows);
     };
     return PaintEachTarget(targets, worldPoint, settings.radius, rotation, paintOne);
