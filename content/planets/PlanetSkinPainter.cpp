@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <numbers>
 #include <thread>
 
 #include "content/planets/PlanetSkinNoise.h"
+#include "engine/core/Assert.h"
 
 namespace wb::planets {
 
@@ -565,14 +567,58 @@ std::vector<uint8_t> PaintRing(int width, int height) {
 
 std::vector<uint8_t> StandInSkin(PlanetType planet, int width, int height) {
     const auto& mean = kMeanColour[static_cast<size_t>(planet)];
+    const uint8_t texel[4] = {Byte(mean[0]), Byte(mean[1]), Byte(mean[2]), 255};
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
     for (size_t i = 0; i < pixels.size(); i += 4) {
-        pixels[i] = Byte(mean[0]);
-        pixels[i + 1] = Byte(mean[1]);
-        pixels[i + 2] = Byte(mean[2]);
-        pixels[i + 3] = 255;
+        std::memcpy(&pixels[i], texel, 4);
     }
     return pixels;
+}
+
+std::vector<uint8_t> ShrinkSkin(std::span<const uint8_t> rgba, int width, int height, int factor) {
+    Expect(factor > 0 && width % factor == 0 && height % factor == 0 &&
+               rgba.size() == static_cast<size_t>(width) * static_cast<size_t>(height) * 4,
+           "ShrinkSkin: the size must be a multiple of the factor and match the texels");
+    const int w = width / factor;
+    const int h = height / factor;
+    const auto area = static_cast<uint32_t>(factor * factor);
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> out(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* block = rgba.data() + static_cast<size_t>(y) * factor * rowBytes;
+        uint8_t* to = out.data() + static_cast<size_t>(y) * w * 4;
+        for (int x = 0; x < w; ++x, block += static_cast<size_t>(factor) * 4, to += 4) {
+            uint32_t sum[4] = {0, 0, 0, 0};
+            for (int dy = 0; dy < factor; ++dy) {
+                const uint8_t* texel = block + static_cast<size_t>(dy) * rowBytes;
+                for (int dx = 0; dx < factor; ++dx, texel += 4) {
+                    sum[0] += texel[0];
+                    sum[1] += texel[1];
+                    sum[2] += texel[2];
+                    sum[3] += texel[3];
+                }
+            }
+            for (int k = 0; k < 4; ++k) {
+                to[k] = static_cast<uint8_t>((sum[k] + area / 2) / area);
+            }
+        }
+    }
+    return out;
+}
+
+std::vector<uint8_t> GrowSkin(std::span<const uint8_t> rgba, int width, int height, int factor) {
+    Expect(factor > 0 && rgba.size() == static_cast<size_t>(width) * static_cast<size_t>(height) * 4,
+           "GrowSkin: the size must match the texels");
+    const int w = width * factor;
+    std::vector<uint8_t> out(static_cast<size_t>(w) * static_cast<size_t>(height * factor) * 4);
+    for (int y = 0; y < height * factor; ++y) {
+        const uint8_t* from = rgba.data() + static_cast<size_t>(y / factor) * width * 4;
+        uint8_t* to = out.data() + static_cast<size_t>(y) * w * 4;
+        for (int x = 0; x < w; ++x) {
+            std::memcpy(to + static_cast<size_t>(x) * 4, from + static_cast<size_t>(x / factor) * 4, 4);
+        }
+    }
+    return out;
 }
 
 }  // namespace wb::planets

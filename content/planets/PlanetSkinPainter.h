@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -18,6 +19,11 @@ inline constexpr uint32_t kSkinPainterVersion = 1;
 /// The skin of the planet in play: 2 texels per screen pixel or so at the centre scale on a phone.
 inline constexpr int kSkinWidth = 2048;
 inline constexpr int kSkinHeight = 1024;
+/// The display-only skin of a planet out of play (the carousel's side slots, the list thumbnails): a
+/// quarter of the full size each way, so a sixteenth of its memory.
+inline constexpr int kSmallSkinFactor = 4;
+inline constexpr int kSmallSkinWidth = kSkinWidth / kSmallSkinFactor;
+inline constexpr int kSmallSkinHeight = kSkinHeight / kSmallSkinFactor;
 /// Saturn's ring: columns from the inner to the outer edge, rows once around.
 inline constexpr int kRingWidth = 512;
 inline constexpr int kRingHeight = 256;
@@ -36,6 +42,11 @@ Vec3 PlanetNorth(PlanetType planet);
 std::vector<uint8_t> PaintSkin(PlanetType planet, int width, int height);
 /// Saturn's ring texture: bands with gaps (alpha 0 in the gaps, so the skin shader cuts them out).
 std::vector<uint8_t> PaintRing(int width, int height);
+/// The skin at 1 / `factor` of its size each way, each texel the mean of the `factor` x `factor` it covers
+/// (`width` and `height` must be multiples of `factor`).
+std::vector<uint8_t> ShrinkSkin(std::span<const uint8_t> rgba, int width, int height, int factor);
+/// The skin at `factor` times its size each way, each texel repeated: a stand-in at full size.
+std::vector<uint8_t> GrowSkin(std::span<const uint8_t> rgba, int width, int height, int factor);
 /// A flat stand-in in the planet's mean colour, shown until the painted skin is ready. Costs a fill.
 std::vector<uint8_t> StandInSkin(PlanetType planet, int width, int height);
 

@@ -5,7 +5,6 @@
 
 #include "content/planets/PlanetLook.h"
 #include "content/planets/PlanetSkinBaker.h"
-#include "content/planets/PlanetSkinCache.h"
 #include "content/planets/PlanetSkinPainter.h"
 #include "content/sandbox/Procedural.h"
 #include "engine/render/Mesh.h"
@@ -48,10 +47,10 @@ MaterialPtr SkinMaterial(PaintedSurface& painted, Color limb, bool sphere) {
     return material;
 }
 
-Node& AddSkin(Node& parent, std::string name, std::vector<uint8_t> pixels, Color limb) {
+Node& AddSkin(Node& parent, std::string name, PaintableTexture skin, Color limb) {
     Node& node = parent.CreateChild(std::move(name));
-    auto& paintable = node.AddComponent<PaintableTextureComponent>(std::make_shared<PaintableTexture>(
-        PaintableTexture::UvSphere(kSkinWidth, kSkinHeight, kSkinRadius, std::move(pixels))));
+    auto& paintable =
+        node.AddComponent<PaintableTextureComponent>(std::make_shared<PaintableTexture>(std::move(skin)));
     auto& painted = node.AddComponent<PaintedSurface>();
     painted.settings.paintable = &paintable;
     node.AddComponent<MeshFilter>(sandbox::MakeUvSphere(kSkinRadius, 128, 64));
@@ -114,16 +113,9 @@ void AddPlanetSurfaces(Node& container) {
     auto& baker = container.AddComponent<PlanetSkinBaker>();
     for (const auto& [name, type] : EnumNames<PlanetType>::values) {
         const auto index = static_cast<size_t>(type);
-        // Earth is on show when the game opens: its skin is made here, the others' in the background.
-        const bool now = type == PlanetType::Earth;
-        std::vector<uint8_t> pixels =
-            now ? BakedOrPainted(name, kSkinWidth, kSkinHeight,
-                                 [type] { return PaintSkin(type, kSkinWidth, kSkinHeight); })
-                : StandInSkin(type, kSkinWidth, kSkinHeight);
-        Node& surface = AddSkin(container, std::string(name), std::move(pixels), kLimb[index]);
-        if (!now) {
-            baker.Add(surface, type);
-        }
+        bool painted = false;
+        PaintableTexture skin = PlanetSkinBaker::SmallSkin(type, painted);
+        Node& surface = AddSkin(container, std::string(name), std::move(skin), kLimb[index]);
         if (type == PlanetType::Saturn) {
             AddRing(surface);
             // A soft haze round the ball: a child that paints nothing.
@@ -133,7 +125,10 @@ void AddPlanetSurfaces(Node& container) {
             haze.AddComponent<MeshFilter>(sandbox::MakeUvSphere(kSkinRadius * 1.04f, 48, 24));
             haze.AddComponent<MeshRenderer>(air);
         }
+        baker.Add(surface, type, painted);
     }
+    // Earth is on show when the game opens: it alone wears its full skin (a stand-in on a first run).
+    baker.PutOn(PlanetType::Earth);
 }
 
 }  // namespace wb::planets

@@ -190,14 +190,15 @@ StrokeWeights WeightsOf(const BrushSettings& settings) {
     return weights;
 }
 
-// paintOne(texture, stroke) for each target that has a texture, with the stroke in its model space.
+// paintOne(texture, stroke) for each target that has a paintable texture, with the stroke in its model
+// space (a display-only texture keeps no original to clear back to).
 // Returns the sum of what the calls return (the texels touched).
 template <class PaintOne>
 int PaintEachTarget(std::span<const PaintTarget> targets, Vec3 worldPoint, float worldRadius, Quat rotation,
                     PaintOne&& paintOne) {
     int changed = 0;
     for (const PaintTarget& target : targets) {
-        if (target.texture != nullptr) {
+        if (target.texture != nullptr && target.texture->Paintable()) {
             changed += paintOne(*target.texture, ToModel(target, worldPoint, worldRadius, rotation));
         }
     }

@@ -65,20 +65,7 @@ PaintableTexture::PaintableTexture(int width, int height, TexelMapping mapping, 
 PaintableTexture PaintableTexture::UvSphere(int width, int height, float radius, std::vector<uint8_t> rgba) {
     PaintableTexture t(width, height, TexelMapping::UvSphere, std::move(rgba));
     t.radius_ = radius;
-    t.tableA_.resize(static_cast<size_t>(height));
-    t.tableB_.resize(static_cast<size_t>(height));
-    t.tableC_.resize(static_cast<size_t>(width));
-    t.tableS_.resize(static_cast<size_t>(width));
-    for (int y = 0; y < height; ++y) {
-        const float lat = kPi * ((static_cast<float>(y) + 0.5f) / static_cast<float>(height) - 0.5f);
-        t.tableA_[y] = radius * std::cos(lat);
-        t.tableB_[y] = radius * std::sin(lat);
-    }
-    for (int x = 0; x < width; ++x) {
-        const float lon = kTwoPi * (static_cast<float>(x) + 0.5f) / static_cast<float>(width);
-        t.tableC_[x] = std::cos(lon);
-        t.tableS_[x] = std::sin(lon);
-    }
+    t.BuildTables();
     return t;
 }
 
@@ -89,19 +76,79 @@ PaintableTexture PaintableTexture::FlatRing(int width, int height, float innerRa
            "PaintableTexture: the ring needs inner < outer");
     t.radius_ = outerRadius;
     t.innerRadius_ = innerRadius;
-    t.tableA_.resize(static_cast<size_t>(width));
-    t.tableC_.resize(static_cast<size_t>(height));
-    t.tableS_.resize(static_cast<size_t>(height));
-    for (int x = 0; x < width; ++x) {
-        t.tableA_[x] = innerRadius + (outerRadius - innerRadius) * (static_cast<float>(x) + 0.5f) /
-                                         static_cast<float>(width);
-    }
-    for (int y = 0; y < height; ++y) {
-        const float phi = kTwoPi * (static_cast<float>(y) + 0.5f) / static_cast<float>(height);
-        t.tableC_[y] = std::cos(phi);
-        t.tableS_[y] = std::sin(phi);
-    }
+    t.BuildTables();
     return t;
+}
+
+void PaintableTexture::BuildTables() {
+    const auto w = static_cast<size_t>(width_);
+    const auto h = static_cast<size_t>(height_);
+    if (mapping_ == TexelMapping::UvSphere) {
+        tableA_.resize(h);
+        tableB_.resize(h);
+        tableC_.resize(w);
+        tableS_.resize(w);
+        for (int y = 0; y < height_; ++y) {
+            const float lat = kPi * ((static_cast<float>(y) + 0.5f) / static_cast<float>(height_) - 0.5f);
+            tableA_[y] = radius_ * std::cos(lat);
+            tableB_[y] = radius_ * std::sin(lat);
+        }
+        for (int x = 0; x < width_; ++x) {
+            const float lon = kTwoPi * (static_cast<float>(x) + 0.5f) / static_cast<float>(width_);
+            tableC_[x] = std::cos(lon);
+            tableS_[x] = std::sin(lon);
+        }
+        return;
+    }
+    tableA_.resize(w);
+    tableB_.clear();
+    tableC_.resize(h);
+    tableS_.resize(h);
+    for (int x = 0; x < width_; ++x) {
+        tableA_[x] = innerRadius_ +
+                     (radius_ - innerRadius_) * (static_cast<float>(x) + 0.5f) / static_cast<float>(width_);
+    }
+    for (int y = 0; y < height_; ++y) {
+        const float phi = kTwoPi * (static_cast<float>(y) + 0.5f) / static_cast<float>(height_);
+        tableC_[y] = std::cos(phi);
+        tableS_[y] = std::sin(phi);
+    }
+}
+
+void PaintableTexture::Resize(int width, int height, std::vector<uint8_t> rgba) {
+    Expect(width > 0 && height > 0, "PaintableTexture: the size must be positive");
+    Expect(rgba.size() == static_cast<size_t>(width) * height * 4,
+           "PaintableTexture: the pixels must be width * height * 4 bytes");
+    const bool sameSize = width == width_ && height == height_;
+    width_ = width;
+    height_ = height;
+    pixels_ = std::move(rgba);
+    if (!sameSize) {
+        BuildTables();
+    }
+    dirty_ = {0, 0, width_, height_};
+    ++version_;
+}
+
+void PaintableTexture::MakeDisplayOnly(int width, int height, std::vector<uint8_t> rgba) {
+    Resize(width, height, std::move(rgba));
+    paintable_ = false;
+    // Given back, not just emptied: the point is the memory.
+    std::vector<uint8_t>().swap(original_);
+    std::vector<std::pair<int, int>>().swap(paintedRows_);
+}
+
+void PaintableTexture::DropPaint() {
+    if (paintable_) {
+        MakeDisplayOnly(width_, height_, std::move(original_));
+    }
+}
+
+void PaintableTexture::MakePaintable(int width, int height, std::vector<uint8_t> rgba) {
+    Resize(width, height, std::move(rgba));
+    paintable_ = true;
+    original_ = pixels_;
+    paintedRows_.assign(static_cast<size_t>(height_), {width_, -1});
 }
 
 Vec3 PaintableTexture::TexelPosition(int x, int y) const {
@@ -247,6 +294,9 @@ int PaintableTexture::RowSpans(int y, Vec3 p, float r, std::array<std::pair<int,
 }
 
 void PaintableTexture::Clear() {
+    if (!paintable_) {
+        return;
+    }
     TexelRect restored;
     size_t bytes = 0;
     for (int y = 0; y < height_; ++y) {
@@ -289,6 +339,7 @@ void PaintableTexture::Clear() {
 }
 
 void PaintableTexture::ReplaceOriginal(std::vector<uint8_t> rgba) {
+    Expect(paintable_, "PaintableTexture: a display-only texture has no original to replace");
     Expect(rgba.size() == original_.size(), "PaintableTexture: a new original must keep the size");
     // Only the columns painted since the last Clear can hold paint: the rest of each row is copied whole.
     const size_t rowBytes = static_cast<size_t>(width_) * 4;
@@ -319,12 +370,15 @@ void PaintableTexture::MarkDirty(const TexelRect& rect) {
         return;
     }
     dirty_.Include(rect);
+    ++version_;
+    if (!paintable_) {
+        return;  // nothing to restore: no painted rows to keep
+    }
     for (int y = std::max(0, rect.y); y < std::min(height_, rect.y + rect.height); ++y) {
         auto& [x0, x1] = paintedRows_[static_cast<size_t>(y)];
         x0 = std::min(x0, std::max(0, rect.x));
         x1 = std::max(x1, std::min(width_ - 1, rect.x + rect.width - 1));
     }
-    ++version_;
 }
 
 TexelRect PaintableTexture::TakeDirtyRect() {

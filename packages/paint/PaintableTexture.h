@@ -33,7 +33,9 @@ enum class TexelMapping {
 
 /// An RGBA8 texture being painted, with its unpainted original (for Clear) and the model-space
 /// position of every texel. Row 0 is v = 0 (texel (x, y) has its centre at u = (x + 0.5) / width,
-/// v = (y + 0.5) / height), the order a GL upload expects.
+/// v = (y + 0.5) / height), the order a GL upload expects. A texture can drop its paint data and become
+/// display-only (a smaller picture that no brush paints, say, for a surface out of play), and be made
+/// paintable again.
 class PaintableTexture {
   public:
     /// `rgba` holds width * height * 4 bytes and becomes the original.
@@ -46,7 +48,19 @@ class PaintableTexture {
     TexelMapping Mapping() const { return mapping_; }
     std::span<const uint8_t> Pixels() const { return pixels_; }
     std::span<uint8_t> MutablePixels() { return pixels_; }
-    std::span<const uint8_t> Original() const { return original_; }
+    /// The unpainted texels: a display-only texture shows nothing else.
+    std::span<const uint8_t> Original() const { return paintable_ ? original_ : pixels_; }
+    /// False while display-only: brushes skip it and Clear has nothing to restore.
+    bool Paintable() const { return paintable_; }
+
+    /// Drops the paint data (the painted texels and the original): the texture shows `rgba`
+    /// (width * height * 4 bytes) at that size until it is made paintable again. Marks it all for upload.
+    void MakeDisplayOnly(int width, int height, std::vector<uint8_t> rgba);
+    /// The same at its own size, showing its unpainted original (the paint is lost).
+    void DropPaint();
+    /// Makes it paintable at that size with `rgba` as the original, nothing painted yet. Marks it all for
+    /// upload.
+    void MakePaintable(int width, int height, std::vector<uint8_t> rgba);
 
     /// Model-space position of texel (x, y)'s centre.
     Vec3 TexelPosition(int x, int y) const;
@@ -60,13 +74,13 @@ class PaintableTexture {
     void RingColumns(float rho0, float rho1, int& x0, int& x1) const;
     int RowSpans(int y, Vec3 modelPoint, float radius, std::array<std::pair<int, int>, 2>& out) const;
 
-    /// Restores the original, byte for byte. Copies only the rows and columns painted since the last
-    /// Clear (on a few threads inside the call when that is much).
+    /// Restores the original, byte for byte (nothing to do while display-only). Copies only the rows and
+    /// columns painted since the last Clear (on a few threads inside the call when that is much).
     void Clear();
 
     /// Takes `rgba` (same size) as the new original: texels still showing the old original show the new
     /// one, painted texels keep their paint, and Clear restores the new original from then on. Marks the
-    /// whole texture for upload.
+    /// whole texture for upload. Only while paintable.
     void ReplaceOriginal(std::vector<uint8_t> rgba);
 
     /// The part changed since the last TakeDirtyRect (for upload); taking it resets it.
@@ -87,6 +101,9 @@ class PaintableTexture {
 
   private:
     PaintableTexture(int width, int height, TexelMapping mapping, std::vector<uint8_t> rgba);
+    /// Takes `rgba` at that size and lays out the position tables for it.
+    void Resize(int width, int height, std::vector<uint8_t> rgba);
+    void BuildTables();
 
     int width_ = 0;
     int height_ = 0;
@@ -102,6 +119,7 @@ class PaintableTexture {
     TexelRect dirty_;
     std::vector<std::pair<int, int>> paintedRows_;  // per row: columns painted since the last Clear
     uint64_t version_ = 0;
+    bool paintable_ = true;
 };
 
 }  // namespace wb

@@ -1,8 +1,10 @@
 // The nine painted skins: the bake cache that spares a run the painting, the look each planet must have
-// at a glance, and the stand-ins that give way to the painted skins without losing a burn.
+// at a glance, the one full, paintable skin that follows the current planet while the others show small
+// display-only ones, and the stand-ins that give way to the painted skins without losing a burn.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -14,14 +16,17 @@
 
 #include "PlanetScene.h"
 #include "TempFolder.h"
+#include "content/planets/PlanetLook.h"
 #include "content/planets/PlanetSkinBaker.h"
 #include "content/planets/PlanetSkinCache.h"
 #include "content/planets/PlanetSkinPainter.h"
 #include "content/ui/ListSprites.h"
+#include "engine/Engine.h"
 #include "engine/scene/Node.h"
 #include "game/core/GameMgr.h"
 #include "game/core/SpriteMgr.h"
 #include "game/planet/PlanetMgr.h"
+#include "game/util/TransformUltil.h"
 #include "packages/paint/PaintComponents.h"
 
 namespace wb::test {
@@ -279,26 +284,154 @@ class PlanetSkins : public PlanetScene {
     PaintableTexture& skin(PlanetType type) {
         return *surface(static_cast<int>(type)).GetComponent<PaintableTextureComponent>()->texture;
     }
+    PaintableTexture& ring() {
+        Node& saturn = surface(static_cast<int>(PlanetType::Saturn));
+        for (int i = 0; i < saturn.ChildCount(); ++i) {
+            if (auto* paintable = saturn.Child(i)->GetComponent<PaintableTextureComponent>()) {
+                return *paintable->texture;
+            }
+        }
+        ADD_FAILURE() << "Saturn has no ring";
+        return skin(PlanetType::Saturn);
+    }
     static bool SameAsOriginal(const PaintableTexture& t) {
         return std::equal(t.Pixels().begin(), t.Pixels().end(), t.Original().begin());
     }
+    static bool Shows(const PaintableTexture& t, const std::vector<uint8_t>& rgba) {
+        return t.Original().size() == rgba.size() &&
+               std::equal(rgba.begin(), rgba.end(), t.Original().begin());
+    }
+    /// The full skin baked in the shared test cache (painted and baked there first when it is missing).
+    static std::vector<uint8_t> Baked(PlanetType type) {
+        const std::string name(EnumNames<PlanetType>::values[static_cast<size_t>(type)].first);
+        return BakedOrPainted(name, planets::kSkinWidth, planets::kSkinHeight,
+                              [type] { return PaintSkin(type, planets::kSkinWidth, planets::kSkinHeight); });
+    }
+    static std::vector<uint8_t> Small(const std::vector<uint8_t>& full) {
+        return planets::ShrinkSkin(full, planets::kSkinWidth, planets::kSkinHeight,
+                                   planets::kSmallSkinFactor);
+    }
+    /// Whether `t` is a display-only skin at the small size showing `full` shrunk.
+    static void ExpectSmall(const PaintableTexture& t, const std::vector<uint8_t>& full) {
+        EXPECT_FALSE(t.Paintable()) << "no paint data off the centre";
+        EXPECT_EQ(t.Width(), planets::kSmallSkinWidth);
+        EXPECT_EQ(t.Height(), planets::kSmallSkinHeight);
+        EXPECT_TRUE(Shows(t, Small(full))) << "the baked skin, shrunk";
+    }
+    static void ExpectFull(const PaintableTexture& t, const std::vector<uint8_t>& full) {
+        EXPECT_TRUE(t.Paintable());
+        EXPECT_EQ(t.Width(), planets::kSkinWidth);
+        EXPECT_EQ(t.Height(), planets::kSkinHeight);
+        EXPECT_TRUE(Shows(t, full)) << "the baked skin at full size";
+    }
+    /// A burn on a few texels of row 300, the way a brush leaves one.
+    static void Burn(PaintableTexture& t) {
+        const size_t at = static_cast<size_t>(300 * t.Width() + 40) * 4;
+        for (size_t i = 0; i < 8; ++i) {
+            t.MutablePixels()[at + i * 4 + 3] = 0;
+        }
+        t.MarkDirty({40, 300, 8, 1});
+    }
 };
 
-TEST_F(PlanetSkins, ThePlanetEnteredWearsItsPaintedSkinAndAResetClearsBurnsBackToIt) {
+TEST_F(PlanetSkins, ThePlanetEnteredWearsItsPaintedSkinAndItsBurnsStayUntilAReset) {
+    const std::vector<uint8_t> baked = Baked(PlanetType::Mars);
     StartGameplay(PlanetType::Mars);
-    const auto baked =
-        ReadBakedSkin(planets::SkinCacheFolder(), "Mars", planets::kSkinWidth, planets::kSkinHeight);
-    ASSERT_TRUE(baked) << "the painted skin was baked for the next run";
     PaintableTexture& mars = skin(PlanetType::Mars);
-    ASSERT_TRUE(std::equal(mars.Original().begin(), mars.Original().end(), baked->begin()))
-        << "Mars wears its painted skin from its first frame in play";
+    ExpectFull(mars, baked);
 
     planet().ForceDestroyAtPos(Vec3(0.0f, 0.0f, -8.0f), 2.0f, 1, 0, PaintType::PaintShape, 2.0f, 1.0f);
     Step(1);
     ASSERT_FALSE(SameAsOriginal(mars)) << "the hit burnt the skin";
+    const std::vector<uint8_t> burnt(mars.Pixels().begin(), mars.Pixels().end());
+    // Frames go by and the settings open and close: the planet in play keeps what it wears.
+    Step(30);
+    Engine::Get().time.timeScale = 0.0f;
+    Step(10);
+    Engine::Get().time.timeScale = 1.0f;
+    Step(10);
+    EXPECT_TRUE(std::equal(burnt.begin(), burnt.end(), mars.Pixels().begin())) << "the burn is still there";
+    ExpectFull(mars, baked);
+
     planet().ResetPlanet(static_cast<int>(PlanetType::Mars));
     EXPECT_TRUE(SameAsOriginal(mars));
-    EXPECT_TRUE(std::equal(mars.Pixels().begin(), mars.Pixels().end(), baked->begin()));
+    EXPECT_TRUE(std::equal(mars.Pixels().begin(), mars.Pixels().end(), baked.begin()));
+}
+
+TEST_F(PlanetSkins, OnlyThePlanetOnShowHoldsPaintDataAndBrushesPassTheOthersBy) {
+    std::array<std::vector<uint8_t>, 9> baked;
+    for (const auto& [name, type] : EnumNames<PlanetType>::values) {
+        baked[static_cast<size_t>(type)] = Baked(type);
+    }
+    StartHome();
+    PassStartUpPanel();
+    for (const auto& [name, type] : EnumNames<PlanetType>::values) {
+        SCOPED_TRACE(std::string(name));
+        if (type == PlanetType::Earth) {
+            ExpectFull(skin(type), baked[static_cast<size_t>(type)]);
+        } else {
+            ExpectSmall(skin(type), baked[static_cast<size_t>(type)]);
+        }
+    }
+    EXPECT_FALSE(ring().Paintable()) << "Saturn's ring is display-only with its planet";
+    EXPECT_EQ(baker().Pending(), 0);
+
+    // A side planet in reach of a brush (as in a swipe, when three are shown) takes no paint.
+    Node& mars = surface(static_cast<int>(PlanetType::Mars));
+    mars.SetActive(true);
+    const std::vector<uint8_t> before(skin(PlanetType::Mars).Pixels().begin(),
+                                      skin(PlanetType::Mars).Pixels().end());
+    const Vec3 onMars = mars.TransformPoint(Vec3(0.0f, 0.0f, -1.5f));
+    EXPECT_EQ(planet().sphereBrush->Paint(onMars), 0);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), skin(PlanetType::Mars).Pixels().begin()));
+    const std::vector<PaintTarget> targets = PaintableTextureComponent::ActiveTargets();
+    for (const PaintTarget& target : targets) {
+        EXPECT_TRUE(!target.texture->Paintable() || target.texture == &skin(PlanetType::Earth));
+    }
+}
+
+TEST_F(PlanetSkins, SwitchingMakesTheNewPlanetPaintableWithItsBakedSkinAndShrinksTheOld) {
+    const std::vector<uint8_t> earth = Baked(PlanetType::Earth);
+    const std::vector<uint8_t> saturn = Baked(PlanetType::Saturn);
+    const std::vector<uint8_t> venus = Baked(PlanetType::Venus);
+    StartGameplay(PlanetType::Earth);
+    Burn(skin(PlanetType::Earth));
+
+    planet().SwitchPlanet(static_cast<int>(PlanetType::Saturn));
+    Step(1);
+    ExpectFull(skin(PlanetType::Saturn), saturn);
+    ExpectSmall(skin(PlanetType::Earth), earth);
+    EXPECT_TRUE(SameAsOriginal(skin(PlanetType::Earth))) << "Earth's burn went with its paint data";
+    ASSERT_TRUE(ring().Paintable()) << "the ring comes into play with Saturn";
+    const std::vector<uint8_t> ringLook(ring().Original().begin(), ring().Original().end());
+    Node& ringNode =
+        *TransformUltil::FindTransformRecursive(&surface(static_cast<int>(PlanetType::Saturn)), "Ring");
+    planet().ForceDestroyAtPos(ringNode.TransformPoint(Vec3(planets::kSkinRadius * 1.6f, 0.0f, 0.0f)), 2.0f,
+                               1, 0, PaintType::PaintSphere, 2.0f, 1.0f);
+    Step(1);
+    ASSERT_FALSE(SameAsOriginal(ring())) << "a hit on the ring burns it";
+
+    planet().SwitchPlanet(static_cast<int>(PlanetType::Venus));
+    Step(1);
+    ExpectFull(skin(PlanetType::Venus), venus);
+    ExpectSmall(skin(PlanetType::Saturn), saturn);
+    EXPECT_FALSE(ring().Paintable());
+    EXPECT_TRUE(std::equal(ringLook.begin(), ringLook.end(), ring().Pixels().begin()))
+        << "the ring shows its unburnt look";
+
+    // Back home and along the carousel: the planet that comes to the centre is the paintable one.
+    planet().BackToHome();
+    Step(1);
+    planet().SlidePlanet(false, false);
+    Step(1);
+    ASSERT_EQ(planet().currentPlanet, PlanetType::Earth);
+    ExpectFull(skin(PlanetType::Earth), earth);
+    ExpectSmall(skin(PlanetType::Venus), venus);
+    int full = 0;
+    for (int i = 0; i < 9; ++i) {
+        full += skin(static_cast<PlanetType>(i)).Paintable() ? 1 : 0;
+    }
+    EXPECT_EQ(full, 1) << "one full skin at a time";
 }
 
 TEST_F(PlanetSkins, EveryPlanetPutsOnItsPaintedSkinAndItsThumbnailShowsIt) {
@@ -315,11 +448,78 @@ TEST_F(PlanetSkins, EveryPlanetPutsOnItsPaintedSkinAndItsThumbnailShowsIt) {
         const auto baked =
             ReadBakedSkin(planets::SkinCacheFolder(), name, planets::kSkinWidth, planets::kSkinHeight);
         ASSERT_TRUE(baked);
-        const PaintableTexture& t = skin(type);
-        EXPECT_TRUE(std::equal(t.Original().begin(), t.Original().end(), baked->begin()));
+        const auto small = ReadBakedSkin(planets::SkinCacheFolder(), std::string(name) + "-small",
+                                         planets::kSmallSkinWidth, planets::kSmallSkinHeight);
+        ASSERT_TRUE(small) << "the small skin is baked too";
+        EXPECT_EQ(*small, Small(*baked));
+        if (type == planet().currentPlanet) {
+            ExpectFull(skin(type), *baked);
+        } else {
+            ExpectSmall(skin(type), *baked);
+        }
         const size_t i = static_cast<size_t>(type);
         EXPECT_EQ(sprites[i]->image->pixels, fresh[i]->image->pixels) << "the thumbnail was drawn again";
     }
+}
+
+/// A bake cache of its own holding every planet's skins but the ones named, so that a case sees a
+/// first run for those without painting all nine.
+class PlanetSkinsFirstRun : public PlanetSkins {
+  protected:
+    void Leave(std::initializer_list<PlanetType> missing) {
+        std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+        for (const auto& [name, type] : EnumNames<PlanetType>::values) {
+            if (std::find(missing.begin(), missing.end(), type) == missing.end()) {
+                files.emplace_back(std::string(name), Baked(type));
+            }
+        }
+        cache_.emplace();
+        const std::filesystem::path folder = planets::SkinCacheFolder();
+        for (const auto& [name, full] : files) {
+            ASSERT_TRUE(WriteBakedSkin(folder, name, planets::kSkinWidth, planets::kSkinHeight, full));
+            ASSERT_TRUE(WriteBakedSkin(folder, name + "-small", planets::kSmallSkinWidth,
+                                       planets::kSmallSkinHeight, Small(full)));
+        }
+    }
+    std::optional<CacheFolder> cache_;
+};
+
+TEST_F(PlanetSkinsFirstRun, HomeShowsAStandInThatGivesWayToThePaintedSkinWithItsBurn) {
+    const std::vector<uint8_t> earth = Baked(PlanetType::Earth);
+    const std::vector<uint8_t> pluto = Baked(PlanetType::Pluto);
+    Leave({PlanetType::Earth, PlanetType::Pluto});
+    StartHome();
+    PaintableTexture& t = skin(PlanetType::Earth);
+    ASSERT_TRUE(t.Paintable());
+    EXPECT_TRUE(Shows(t, planets::StandInSkin(PlanetType::Earth, planets::kSkinWidth, planets::kSkinHeight)))
+        << "Home does not wait for Earth to be painted";
+    EXPECT_TRUE(
+        Shows(skin(PlanetType::Pluto),
+              planets::StandInSkin(PlanetType::Pluto, planets::kSmallSkinWidth, planets::kSmallSkinHeight)));
+    EXPECT_GE(baker().Pending(), 1);
+    Burn(t);
+    const uint8_t burnt = t.Pixels()[static_cast<size_t>(300 * t.Width() + 40) * 4 + 3];
+
+    baker().FinishAll();
+    Step(1);
+    EXPECT_EQ(baker().Pending(), 0);
+    ASSERT_TRUE(t.Paintable());
+    EXPECT_TRUE(Shows(t, earth)) << "the painted skin came";
+    EXPECT_EQ(t.Pixels()[static_cast<size_t>(300 * t.Width() + 40) * 4 + 3], burnt) << "the burn stays";
+    ExpectSmall(skin(PlanetType::Pluto), pluto);
+    EXPECT_TRUE(ReadBakedSkin(planets::SkinCacheFolder(), "Earth", planets::kSkinWidth, planets::kSkinHeight))
+        << "baked for the next run";
+}
+
+TEST_F(PlanetSkinsFirstRun, ThePlanetInPlayWaitsForItsPaintedSkin) {
+    const std::vector<uint8_t> pluto = Baked(PlanetType::Pluto);
+    Leave({PlanetType::Pluto});
+    // Play pressed at the first frame of Home, as `--gameplay` does: the worker has only just begun.
+    StartHome();
+    planet().currentPlanet = PlanetType::Pluto;
+    planet().EnterGameplay();
+    Step(1);
+    ExpectFull(skin(PlanetType::Pluto), pluto);
 }
 
 TEST(PlanetSkinStandIn, ABurnOnAStandInStaysWhenThePaintedSkinArrives) {

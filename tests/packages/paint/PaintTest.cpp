@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -95,6 +96,40 @@ TEST(SphereBrush, StrokeOutOfReachTouchesNothing) {
     EXPECT_EQ(brush.Paint(std::span(&target, 1), Vec3(0.0f)), 0)
         << "the centre of the sphere is 8 from every texel";
     EXPECT_TRUE(texture.DirtyRect().Empty());
+}
+
+// A surface out of play drops its paint data for a smaller picture and takes a full one back later.
+TEST(PaintableTexture, ADisplayOnlyTextureTakesNoPaintAndComesBackPaintableAtItsNewSize) {
+    PaintableTexture texture = PaintableTexture::UvSphere(256, 128, 8.0f, Pattern(256, 128));
+    SphereBrush brush;
+    brush.settings.radius = 2.0f;
+    const PaintTarget target{&texture, Mat4(1.0f)};
+    const Vec3 onSurface(0.0f, 0.0f, -8.0f);
+    ASSERT_GT(brush.Paint(std::span(&target, 1), onSurface), 0);
+
+    texture.DropPaint();
+    EXPECT_FALSE(texture.Paintable());
+    EXPECT_EQ(texture.Pixels().size(), Pattern(256, 128).size());
+    EXPECT_TRUE(std::equal(texture.Pixels().begin(), texture.Pixels().end(), Pattern(256, 128).begin()))
+        << "it shows its unpainted original";
+    EXPECT_EQ(texture.DirtyRect(), (TexelRect{0, 0, 256, 128})) << "all of it goes up again";
+    texture.MakeDisplayOnly(64, 32, Pattern(64, 32));
+    texture.TakeDirtyRect();
+    EXPECT_EQ(brush.Paint(std::span(&target, 1), onSurface), 0) << "no brush paints it";
+    texture.Clear();
+    EXPECT_TRUE(texture.DirtyRect().Empty()) << "nothing to clear";
+    EXPECT_TRUE(std::equal(texture.Original().begin(), texture.Original().end(), texture.Pixels().begin()));
+
+    texture.MakePaintable(128, 64, Pattern(128, 64));
+    ASSERT_TRUE(texture.Paintable());
+    // The texel positions follow the new size: texel (32, 32) of 128 x 64 is a quarter turn round.
+    const Vec3 p = texture.TexelPosition(32, 32);
+    EXPECT_NEAR(glm::length(p), 8.0f, 1e-3f);
+    EXPECT_NEAR(std::atan2(p.z, p.x), 2.0f * 3.14159265f * 32.5f / 128.0f, 1e-4f);
+    ASSERT_GT(brush.Paint(std::span(&target, 1), onSurface), 0);
+    texture.Clear();
+    EXPECT_TRUE(std::equal(texture.Pixels().begin(), texture.Pixels().end(), Pattern(128, 64).begin()))
+        << "a clear restores the new original";
 }
 
 TEST(BrushFalloff, HigherHardnessIsASharperEdge) {
