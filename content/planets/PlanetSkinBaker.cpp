@@ -1,6 +1,9 @@
 #include "content/planets/PlanetSkinBaker.h"
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "content/planets/PlanetLook.h"
 #include "content/planets/PlanetSkinCache.h"
@@ -201,8 +204,20 @@ void PlanetSkinBaker::Awake() {
     }
 }
 
+namespace {
+std::atomic<bool> workersHeld{false};
+}  // namespace
+
+void PlanetSkinBaker::HoldWorkers(bool held) {
+    workersHeld = held;
+}
+
 void PlanetSkinBaker::Work(const std::shared_ptr<Shared>& shared, std::stop_token stop) {
     while (!stop.stop_requested()) {
+        if (workersHeld) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            continue;
+        }
         PlanetType planet{};
         size_t index = 0;
         {

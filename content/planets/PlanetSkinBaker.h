@@ -48,6 +48,9 @@ class PlanetSkinBaker : public Cloneable<PlanetSkinBaker, Behaviour> {
     int Pending() const;
     /// Puts every painted skin on now, waiting for the worker where it must (tests, tools).
     void FinishAll();
+    /// While held, workers take no new skin to paint, so that a test sees the stand-ins Home shows on a
+    /// first run however fast the machine paints; FinishAll still paints them on the calling thread.
+    static void HoldWorkers(bool held);
 
     void Awake() override;
     void Update() override;

@@ -14,7 +14,7 @@
 namespace wb::planets {
 
 /// Raise whenever a painter changes: skins baked by another version are painted anew.
-inline constexpr uint32_t kSkinPainterVersion = 1;
+inline constexpr uint32_t kSkinPainterVersion = 2;
 
 /// The skin of the planet in play: 2 texels per screen pixel or so at the centre scale on a phone.
 inline constexpr int kSkinWidth = 2048;

@@ -488,6 +488,7 @@ TEST_F(PlanetSkinsFirstRun, HomeShowsAStandInThatGivesWayToThePaintedSkinWithIts
     const std::vector<uint8_t> earth = Baked(PlanetType::Earth);
     const std::vector<uint8_t> pluto = Baked(PlanetType::Pluto);
     Leave({PlanetType::Earth, PlanetType::Pluto});
+    planets::PlanetSkinBaker::HoldWorkers(true);
     StartHome();
     PaintableTexture& t = skin(PlanetType::Earth);
     ASSERT_TRUE(t.Paintable());
@@ -500,6 +501,7 @@ TEST_F(PlanetSkinsFirstRun, HomeShowsAStandInThatGivesWayToThePaintedSkinWithIts
     Burn(t);
     const uint8_t burnt = t.Pixels()[static_cast<size_t>(300 * t.Width() + 40) * 4 + 3];
 
+    planets::PlanetSkinBaker::HoldWorkers(false);
     baker().FinishAll();
     Step(1);
     EXPECT_EQ(baker().Pending(), 0);
