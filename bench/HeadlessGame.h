@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "content/planets/PlanetSkinBaker.h"
 #include "content/scenes/GameScenes.h"
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
@@ -31,12 +32,18 @@ class HeadlessGame {
         std::string folder = "wb-headless-game";
         Vec2 screen{1080.0f, 2340.0f};
         uint32_t seed = 5;
+        /// Into gameplay through the home screen's play (the gameplay screen up), or straight through the
+        /// planet manager, with no screen, for the planet's own costs.
+        bool throughHomeScreen = true;
     };
 
     explicit HeadlessGame(const Options& options)
         : folder_(std::filesystem::temp_directory_path() / options.folder) {
         std::filesystem::create_directories(folder_);
         ::setenv("WORLDBREAKER_DATA_DIR", folder_.c_str(), 1);
+        // The planets' skins are baked once into a cache that outlives the run, so that no benchmark
+        // measures them being painted in the background.
+        ::setenv("WORLDBREAKER_CACHE_DIR", WB_BENCH_CACHE_DIR, 0);
         Log::SetQuiet(true);
         Random::InitState(options.seed);
         HeadlessSettings settings;
@@ -47,8 +54,17 @@ class HeadlessGame {
         engine_->AddSystem<RenderSystem>(engine_->GetRenderWorld(), engine_->time, false);
         RegisterGame(*engine_);
         engine_->world.LoadScene("Home");
-        Frames(31);
-        GameMgr::instance->uiMgr->uiHome->EnterGame();
+        if (options.throughHomeScreen) {
+            Frames(31);
+            GameMgr::instance->uiMgr->uiHome->EnterGame();
+        } else {
+            Frames(1);
+            planet().EnterGameplay();
+        }
+        // Every skin on before anything is measured (on a first run they are painted now).
+        if (auto* baker = planet().trContainSurface->GetComponent<planets::PlanetSkinBaker>()) {
+            baker->FinishAll();
+        }
         // Past the loading overlay, which takes the first presses.
         Frames(40);
     }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "HeadlessGame.h"
 #include "content/scenes/GameScenes.h"
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
@@ -18,52 +19,17 @@
 namespace wb {
 namespace {
 
-/// The real game, headless with the renderer's CPU side, in gameplay on Earth (the home scene's planet
-/// at the game's depth). Preferences go to a folder of their own.
-class GameplayRig {
-  public:
-    GameplayRig() : folder_(std::filesystem::temp_directory_path() / "wb-planet-bench") {
-        std::filesystem::create_directories(folder_);
-        ::setenv("WORLDBREAKER_DATA_DIR", folder_.c_str(), 1);
-        Log::SetQuiet(true);
-        Random::InitState(5);
-        HeadlessSettings settings;
-        settings.screenSize = Vec2(1080.0f, 1920.0f);
-        settings.safeArea = {0.0f, 0.0f, 1080.0f, 1920.0f};
-        settings.internetReachable = false;
-        engine_ = std::make_unique<Engine>(std::make_unique<HeadlessPlatform>(settings));
-        engine_->AddSystem<RenderSystem>(engine_->GetRenderWorld(), engine_->time, false);
-        RegisterGame(*engine_);
-        engine_->world.LoadScene("Home");
-        engine_->Frame();
-        PlanetMgr::instance->EnterGameplay();
-        // Past the start-up panel, which takes the first presses.
-        for (int i = 0; i < 30; ++i) {
-            engine_->Frame();
-        }
-    }
-    ~GameplayRig() {
-        engine_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-
-    Engine& engine() { return *engine_; }
-    HeadlessPlatform& platform() { return static_cast<HeadlessPlatform&>(engine_->GetPlatform()); }
-    PlanetMgr& planet() { return *PlanetMgr::instance; }
-    Vec2 ScreenOf(Vec3 world) { return Vec2(planet().maincam->WorldToScreenPoint(world)); }
-
-  private:
-    std::filesystem::path folder_;
-    std::unique_ptr<Engine> engine_;
-};
+/// The real game in gameplay on Earth without its screen, for the planet's own costs.
+bench::HeadlessGame::Options PlanetOnly() {
+    return {.folder = "wb-planet-bench", .screen = Vec2(1080.0f, 1920.0f), .throughHomeScreen = false};
+}
 
 // One gameplay frame with the laser held on the planet and burning: the aim ray, the beam, a crater and
 // its stroke, the burst it leaves, the re-mesh of the chunks it touched and the texture rows to upload.
 // The finger circles over the planet's face so that the beam keeps meeting rock; the planet is made
 // whole again (untimed) before the beam could eat it away.
 void BM_LaserHoldFrame(benchmark::State& state) {
-    GameplayRig rig;
+    bench::HeadlessGame rig(PlanetOnly());
     PlanetMgr& planet = rig.planet();
     planet.weaponSelected = WeaponType::Laser;
     const auto at = [&rig](int frame) {
@@ -94,7 +60,7 @@ BENCHMARK(BM_LaserHoldFrame)->Unit(benchmark::kMillisecond);
 // SwitchPlanet to the next planet after some burning: the skin's paint cleared, the body regenerated and
 // the whole hull meshed again, up to the region meshes the renderer uploads (the frame that follows).
 void SwitchPlanetOnce(benchmark::State& state, int threads) {
-    GameplayRig rig;
+    bench::HeadlessGame rig(PlanetOnly());
     PlanetMgr& planet = rig.planet();
     planet.targetVoxelGenerator->settings.generateThreads = threads;
     planet.marchingCubes_Multi->settings.meshThreads = threads;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "HeadlessGame.h"
 #include "content/planets/PlanetLook.h"
 #include "content/scenes/GameScenes.h"
 #include "content/ui/ListSprites.h"
@@ -31,54 +32,36 @@ namespace {
 // panel open), the laser chosen from the tray and held on the planet, and the UI laid out and listed for
 // drawing. The CPU side only: headless, without GL.
 void BM_GameplayFrameWithScreen(benchmark::State& state) {
-    const auto folder = std::filesystem::temp_directory_path() / "wb-screens-bench";
-    std::filesystem::create_directories(folder);
-    ::setenv("WORLDBREAKER_DATA_DIR", folder.c_str(), 1);
-    Log::SetQuiet(true);
-    Random::InitState(5);
-    HeadlessSettings settings;
-    settings.screenSize = Vec2(1080.0f, 2340.0f);
-    settings.safeArea = {0.0f, 0.0f, 1080.0f, 2340.0f};
-    settings.internetReachable = false;
-    auto engine = std::make_unique<Engine>(std::make_unique<HeadlessPlatform>(settings));
-    engine->AddSystem<RenderSystem>(engine->GetRenderWorld(), engine->time, false);
-    RegisterGame(*engine);
-    engine->world.LoadScene("Home");
-    engine->Frame();
-    for (int i = 0; i < 30; ++i) {
-        engine->Frame();
-    }
-    GameMgr::instance->uiMgr->uiHome->EnterGame();
-    Node* screen = GameMgr::instance->popupMgr->GetShownPopup(PopupName::UIGameplay);
+    bench::HeadlessGame game({.folder = "wb-screens-bench", .screen = Vec2(1080.0f, 2340.0f)});
+    UIGameplay* screen = game.screen();
     if (screen == nullptr) {
         state.SkipWithError("no gameplay screen");
         return;
     }
-    auto& gameplay = *screen->GetComponent<UIGameplay>();
+    auto& gameplay = *screen;
     gameplay.OnClickWeapon(0);
     gameplay.trContainPlanet->SetActive(true);
-    for (int i = 0; i < 40; ++i) {  // past the loading overlay
-        engine->Frame();
-    }
-    auto& platform = static_cast<HeadlessPlatform&>(engine->GetPlatform());
-    PlanetMgr& planet = *PlanetMgr::instance;
+    game.Frames(40);  // past the loading overlay
+    Engine& engine = game.engine();
+    HeadlessPlatform& platform = game.platform();
+    PlanetMgr& planet = game.planet();
     const auto at = [&planet](int frame) {
         const float angle = static_cast<float>(frame) * 0.05f;
         return Vec2(planet.maincam->WorldToScreenPoint(
             Vec3(4.0f * std::cos(angle), -4.0f + 3.0f * std::sin(angle), 0.0f)));
     };
     platform.Queue([p = at(0)](InputState& in) { in.PointerDown(0, p); });
-    engine->Frame();
+    engine.Frame();
     int frame = 0;
     int quads = 0;
     for (auto _ : state) {
         platform.Queue([p = at(++frame)](InputState& in) { in.PointerMove(p); });
-        engine->Frame();
+        engine.Frame();
         quads = static_cast<int>(EventSystem::Get().BuildDrawList().quads.size());
         if (frame % 120 == 0) {
             state.PauseTiming();
             planet.ResetPlanet(static_cast<int>(planet.currentPlanet));
-            engine->Frame();
+            engine.Frame();
             state.ResumeTiming();
         }
     }
@@ -86,9 +69,6 @@ void BM_GameplayFrameWithScreen(benchmark::State& state) {
     if (planet.weaponSelected != WeaponType::Laser || !planet.laserWeapon->GetNode().ActiveSelf()) {
         state.SkipWithError("the laser chosen on the screen was not burning at the end");
     }
-    engine.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
 }
 BENCHMARK(BM_GameplayFrameWithScreen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
