@@ -70,8 +70,8 @@ void BuildElectricExplosion(Template& tmpl, ResourceRegistry& resources) {
     // The two systems the effect sizes to its crater: a soft blue sphere of light on the root, and a
     // brighter flickering heart in the first child. Both wait to be played by the effect.
     ParticleSystem& aura =
-        Stream(root, 14.0f, 1.0f, 0.0f, 1.0f, Color(0.25f, 0.6f, 1.0f, 0.55f), Color(0.3f, 0.2f, 1.0f, 0.0f),
-               1.3f, Additive(Color(0.45f, 0.5f, 0.6f, 0.8f)));
+        Stream(root, 14.0f, 1.0f, 0.0f, 1.0f, Color(0.2f, 0.5f, 1.0f, 0.3f), Color(0.3f, 0.2f, 1.0f, 0.0f),
+               1.3f, Additive(Color(0.35f, 0.45f, 0.6f, 0.6f)));
     aura.settings.main.playOnAwake = false;
     aura.settings.main.loop = false;
     aura.settings.main.duration = 0.8f;
@@ -79,8 +79,8 @@ void BuildElectricExplosion(Template& tmpl, ResourceRegistry& resources) {
     aura.settings.shape.radius = 0.4f;
     Node& heart = root.CreateChild("Heart");
     ParticleSystem& core =
-        Stream(heart, 30.0f, 1.0f, 1.5f, 1.0f, Color(0.85f, 0.95f, 1.0f, 0.9f), Color(0.4f, 0.6f, 1.0f, 0.0f),
-               0.35f, Additive(Color(0.5f, 0.5f, 0.55f, 0.9f)));
+        Stream(heart, 16.0f, 1.0f, 1.5f, 1.0f, Color(0.55f, 0.8f, 1.0f, 0.5f), Color(0.3f, 0.5f, 1.0f, 0.0f),
+               0.35f, Additive(Color(0.4f, 0.45f, 0.55f, 0.7f)));
     core.settings.main.playOnAwake = false;
     core.settings.main.loop = false;
     core.settings.main.duration = 0.9f;

@@ -199,10 +199,11 @@ void main() {
     float heat = smoothstep(0.02, 0.4, d) * exp(-max(d - 0.4, 0.0) / (1.6 * molten));
     heat *= 1.0 - ground;
     // Plates glow less than their seams; fresh rock more than both.
-    float t = heat * mix(0.62 + 0.2 * plate, 1.12, seam) + fresh * (0.25 + 0.45 * seam) * (1.0 - ground);
+    // Fresh plates turn yellow-orange and only their seams white: a whole white bowl would lose its shape.
+    float t = heat * mix(0.62 + 0.2 * plate, 1.12, seam) + fresh * (0.12 + 0.4 * seam) * (1.0 - ground);
     float smoulder = fresh * ground * (softSeam * 0.7 + 0.12 * fine);
     float flicker = 0.92 + 0.08 * sin(uTime * 2.3 + grain * 9.0 + plate * 6.0);
-    vec3 glow = HeatColor(clamp(t, 0.0, 1.0)) * clamp(t * 1.6, 0.0, 1.4) * flicker;
+    vec3 glow = HeatColor(clamp(t, 0.0, 1.0)) * clamp(t * 1.6, 0.0, 1.2) * flicker;
     glow += HeatColor(0.55) * smoulder * 1.2;
 
     // Rock under the glow: basalt, charred near the ground, with darker seams.
