@@ -38,8 +38,8 @@ offline=(--network off)
 online=(--network on --config-host http://127.0.0.1:1)
 
 both home 150 '[]' "${offline[@]}"
-both home-locked 230 '[{"frame": 120, "tap": "bt_next"}, {"frame": 150, "tap": "bt_next"},
-    {"frame": 180, "tap": "bt_next"}]' "${offline[@]}"
+# Two steps on from Earth: Jupiter, locked behind a video.
+both home-locked 200 '[{"frame": 120, "tap": "bt_next"}, {"frame": 150, "tap": "bt_next"}]' "${offline[@]}"
 both gameplay-planets 110 '[{"frame": 60, "tap": "bt_change_planet"}]' --gameplay Earth "${offline[@]}"
 both gameplay-skies 110 '[{"frame": 60, "tap": "bt_change_background"}]' --gameplay Earth "${offline[@]}"
 both settings 110 '[{"frame": 60, "tap": "bt_setting"}]' --gameplay Earth "${offline[@]}"
