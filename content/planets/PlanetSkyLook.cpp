@@ -127,14 +127,14 @@ void AddGlow(Node& core, const char* name, float radius, Color tint) {
 }  // namespace
 
 void AddFakeCore(Node& core) {
-    // Molten rock all through: the hull's own shader with the surface far above, so every point is deep
-    // and hot, crusted dark red between bright veins that drift and pulse. Its veins go over the bloom's
-    // threshold and glow.
+    // Molten rock all through: the hull's own shader with the surface a little above, at the depth where
+    // the rock is hottest, and cooling slowly below it, so the whole ball is bright plates between white
+    // veins that drift and pulse. Its veins go over the bloom's threshold and glow.
     auto molten = std::make_shared<Material>(shaders::kPlanetHull);
     molten->SetColor("_Color", Color(0.25f, 0.12f, 0.08f, 1.0f));
     molten->SetColor("_EmissionColor", Color(2.7f, 1.0f, 0.22f, 1.0f));
-    molten->SetFloat("_Radius", kCoreRadius + 2.0f);
-    molten->SetFloat("_MoltenDepth", 1.0f);
+    molten->SetFloat("_Radius", kCoreRadius + 0.8f);
+    molten->SetFloat("_MoltenDepth", 3.0f);
     core.AddComponent<MeshFilter>(sandbox::MakeUvSphere(kCoreRadius, 48, 24));
     core.AddComponent<MeshRenderer>(molten);
     // A hot corona hugging it and a wide, faint halo; both are drawn after the planets, so a planet in
