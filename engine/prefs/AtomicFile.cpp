@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace wb {
 namespace {
@@ -50,8 +52,11 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view con
         error = "cannot create " + folder.string() + ": " + ec.message();
         return false;
     }
+    // A temporary of its own for every write: two writers of one file (two processes baking the same
+    // cache file, say) must not truncate or rename each other's half-written data.
+    static std::atomic<unsigned> writes{0};
     std::filesystem::path temporary = file;
-    temporary += ".tmp";
+    temporary += ".tmp." + std::to_string(::getpid()) + "." + std::to_string(writes++);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = SystemError("cannot create", temporary);

@@ -7,12 +7,14 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -365,6 +367,39 @@ TEST_F(PreferenceStoreTest, ACrashInsideAWriteLeavesTheOldOrTheNewValue) {
         EXPECT_EQ(store.GetString("record"), Payload(newValueExpected ? 2 : 1)) << static_cast<int>(step);
         EXPECT_EQ(store.GetInt("SoundOn", 1), 0);
     }
+}
+
+// Two writers of one file (two game processes baking the same cache file) each finish their own write:
+// neither truncates nor renames away the other's half-written temporary.
+TEST(AtomicFile, WritersOfOneFileDoNotTakeEachOthersTemporary) {
+    const test::TempDataFolder folder;
+    const std::filesystem::path file = folder.Path() / "shared.bin";
+    const std::string a(200000, 'a');
+    const std::string b(300000, 'b');
+    std::vector<std::thread> writers;
+    std::atomic<int> failures{0};
+    for (const std::string* content : {&a, &b, &a, &b}) {
+        writers.emplace_back([&file, content, &failures] {
+            for (int i = 0; i < 40; ++i) {
+                std::string error;
+                if (!WriteFileAtomically(file, *content, error)) {
+                    ++failures;
+                }
+            }
+        });
+    }
+    for (std::thread& writer : writers) {
+        writer.join();
+    }
+    EXPECT_EQ(failures, 0);
+    std::ifstream in(file, std::ios::binary);
+    const std::string held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(held == a || held == b) << "a file of " << held.size() << " bytes";
+    int left = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+        left += entry.path() != file ? 1 : 0;
+    }
+    EXPECT_EQ(left, 0) << "temporaries left behind";
 }
 
 }  // namespace
