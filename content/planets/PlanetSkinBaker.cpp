@@ -73,18 +73,35 @@ void ForEachChildTexture(Node& surface, Each&& each) {
     }
 }
 
-/// Drops a surface's paint data: its skin shrinks to the small one (from its unpainted original) and a
-/// ring keeps its picture without the paint.
-void Release(Node& surface) {
+/// What a full skin lets go of as it shrinks, for the next full skin to take: only one planet wears a full
+/// skin, so its buffers and engine texture move from planet to planet instead of being freed and
+/// allocated (and first touched) again.
+struct FullSkinStorage {
+    PaintableTexture::Buffers buffers;
+    std::shared_ptr<Texture2D> texture;
+};
+
+/// Drops a surface's paint data: its skin shrinks to the small one and a ring keeps its picture without
+/// the paint. The small skin is the one baked beside the full skin (what shrinking its original gives),
+/// shrunk here only when it is not in the cache.
+FullSkinStorage Release(Node& surface, PlanetType planet, const std::filesystem::path& folder) {
+    FullSkinStorage storage;
     if (PaintableTexture* skin = TextureOf(surface); skin != nullptr && skin->Paintable()) {
-        skin->MakeDisplayOnly(kSmallSkinWidth, kSmallSkinHeight,
-                              ShrinkSkin(skin->Original(), skin->Width(), skin->Height(), kSmallSkinFactor));
+        auto small = ReadBakedSkin(folder, SmallNameOf(planet), kSmallSkinWidth, kSmallSkinHeight);
+        if (!small) {
+            small = ShrinkSkin(skin->Original(), skin->Width(), skin->Height(), kSmallSkinFactor);
+        }
+        if (auto* painted = surface.GetComponent<PaintedSurface>()) {
+            storage.texture = painted->TakeTexture();
+        }
+        storage.buffers = skin->MakeDisplayOnly(kSmallSkinWidth, kSmallSkinHeight, std::move(*small));
         ShowTexture(surface);
     }
     ForEachChildTexture(surface, [](Node& child, PaintableTexture& texture) {
         texture.DropPaint();
         ShowTexture(child);
     });
+    return storage;
 }
 
 }  // namespace
@@ -125,9 +142,11 @@ void PlanetSkinBaker::PutOn(PlanetType planet) {
     if (index == fullPlanet_ || index < 0 || static_cast<size_t>(index) >= shared_->jobs.size()) {
         return;
     }
+    const std::filesystem::path folder = shared_->folder.empty() ? SkinCacheFolder() : shared_->folder;
+    FullSkinStorage storage;
     if (fullPlanet_ >= 0) {
         if (Node* previous = shared_->jobs[static_cast<size_t>(fullPlanet_)].surface.Get()) {
-            Release(*previous);
+            storage = Release(*previous, static_cast<PlanetType>(fullPlanet_), folder);
         }
     }
     fullPlanet_ = index;
@@ -136,26 +155,31 @@ void PlanetSkinBaker::PutOn(PlanetType planet) {
     if (skin == nullptr) {
         return;
     }
-    // About a millisecond from the cache; else a stand-in from what the planet shows until the worker's
-    // painted skin arrives.
-    auto full = ReadBakedSkin(shared_->folder.empty() ? SkinCacheFolder() : shared_->folder, NameOf(planet),
-                              kSkinWidth, kSkinHeight);
+    // About a millisecond from the cache, read into the previous full skin's original; else a stand-in
+    // from what the planet shows until the worker's painted skin arrives.
+    std::vector<uint8_t> full = std::move(storage.buffers.original);
+    const bool baked = ReadBakedSkinInto(folder, NameOf(planet), kSkinWidth, kSkinHeight, full);
     {
         const std::scoped_lock lock(shared_->mutex);
         shared_->wanted = index;
         Job& job = shared_->jobs[static_cast<size_t>(index)];
-        if (full && job.state == State::Waiting) {
+        if (baked && job.state == State::Waiting) {
             job.state = State::Worn;  // baked meanwhile by another run
-        } else if (!full && job.state == State::Worn) {
+        } else if (!baked && job.state == State::Worn) {
             Queue(static_cast<size_t>(index));
         }
     }
-    if (!full) {
+    if (!baked) {
         full = skin->Width() == kSmallSkinWidth && skin->Height() == kSmallSkinHeight
                    ? GrowSkin(skin->Original(), kSmallSkinWidth, kSmallSkinHeight, kSmallSkinFactor)
                    : StandInSkin(planet, kSkinWidth, kSkinHeight);
     }
-    skin->MakePaintable(kSkinWidth, kSkinHeight, std::move(*full));
+    skin->MakePaintable(kSkinWidth, kSkinHeight, std::move(full), std::move(storage.buffers.pixels));
+    // The engine texture is taken over only when nothing else still shows it.
+    auto* painted = surface->GetComponent<PaintedSurface>();
+    if (painted != nullptr && storage.texture && storage.texture.use_count() == 1) {
+        painted->GiveTexture(std::move(storage.texture));
+    }
     ShowTexture(*surface);
     ForEachChildTexture(*surface, [](Node& child, PaintableTexture& texture) {
         if (!texture.Paintable()) {

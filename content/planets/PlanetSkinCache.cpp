@@ -63,25 +63,31 @@ std::filesystem::path SkinCacheFolder() {
 
 std::optional<std::vector<uint8_t>> ReadBakedSkin(const std::filesystem::path& folder, std::string_view name,
                                                   int width, int height) {
+    std::vector<uint8_t> rgba;
+    if (!ReadBakedSkinInto(folder, name, width, height, rgba)) {
+        return std::nullopt;
+    }
+    return rgba;
+}
+
+bool ReadBakedSkinInto(const std::filesystem::path& folder, std::string_view name, int width, int height,
+                       std::vector<uint8_t>& rgba) {
     std::ifstream in(FileOf(folder, name), std::ios::binary);
     if (!in || width <= 0 || height <= 0) {
-        return std::nullopt;
+        return false;
     }
     Header header{};
     if (!in.read(reinterpret_cast<char*>(&header), sizeof(header)) ||
         std::memcmp(header.magic, kMagic, sizeof(kMagic)) != 0 || header.version != kSkinPainterVersion ||
         header.width != static_cast<uint32_t>(width) || header.height != static_cast<uint32_t>(height)) {
-        return std::nullopt;
+        return false;
     }
-    std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     if (!in.read(reinterpret_cast<char*>(rgba.data()), static_cast<std::streamsize>(rgba.size())) ||
         in.peek() != std::char_traits<char>::eof()) {
-        return std::nullopt;  // cut short, or longer than it says
+        return false;  // cut short, or longer than it says
     }
-    if (Checksum(rgba) != header.checksum) {
-        return std::nullopt;
-    }
-    return rgba;
+    return Checksum(rgba) == header.checksum;
 }
 
 bool WriteBakedSkin(const std::filesystem::path& folder, std::string_view name, int width, int height,

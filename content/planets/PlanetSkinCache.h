@@ -19,6 +19,10 @@ std::filesystem::path SkinCacheFolder();
 /// another painter version or size, cut short or too long, or fails its checksum.
 std::optional<std::vector<uint8_t>> ReadBakedSkin(const std::filesystem::path& folder, std::string_view name,
                                                   int width, int height);
+/// The same read into `rgba`, whose storage is reused when it holds that size already (else it is sized
+/// to it); false on any of the faults above, and then what `rgba` holds is of no use.
+bool ReadBakedSkinInto(const std::filesystem::path& folder, std::string_view name, int width, int height,
+                       std::vector<uint8_t>& rgba);
 /// Bakes the texels under `name` (a reader sees the old file or the whole new one); false when the folder
 /// cannot be written, with the reason in `failure` when given (a worker thread must not log), else logged.
 bool WriteBakedSkin(const std::filesystem::path& folder, std::string_view name, int width, int height,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "engine/core/Assert.h"
 
@@ -115,27 +116,31 @@ void PaintableTexture::BuildTables() {
     }
 }
 
-void PaintableTexture::Resize(int width, int height, std::vector<uint8_t> rgba) {
+std::vector<uint8_t> PaintableTexture::Resize(int width, int height, std::vector<uint8_t> rgba) {
     Expect(width > 0 && height > 0, "PaintableTexture: the size must be positive");
     Expect(rgba.size() == static_cast<size_t>(width) * height * 4,
            "PaintableTexture: the pixels must be width * height * 4 bytes");
     const bool sameSize = width == width_ && height == height_;
     width_ = width;
     height_ = height;
-    pixels_ = std::move(rgba);
+    std::swap(pixels_, rgba);
     if (!sameSize) {
         BuildTables();
     }
     dirty_ = {0, 0, width_, height_};
     ++version_;
+    return rgba;
 }
 
-void PaintableTexture::MakeDisplayOnly(int width, int height, std::vector<uint8_t> rgba) {
-    Resize(width, height, std::move(rgba));
+PaintableTexture::Buffers PaintableTexture::MakeDisplayOnly(int width, int height,
+                                                            std::vector<uint8_t> rgba) {
+    Buffers given;
+    given.pixels = Resize(width, height, std::move(rgba));
     paintable_ = false;
     // Given back, not just emptied: the point is the memory.
-    std::vector<uint8_t>().swap(original_);
+    std::swap(given.original, original_);
     std::vector<std::pair<int, int>>().swap(paintedRows_);
+    return given;
 }
 
 void PaintableTexture::DropPaint() {
@@ -144,10 +149,14 @@ void PaintableTexture::DropPaint() {
     }
 }
 
-void PaintableTexture::MakePaintable(int width, int height, std::vector<uint8_t> rgba) {
+void PaintableTexture::MakePaintable(int width, int height, std::vector<uint8_t> rgba,
+                                     std::vector<uint8_t> pixels) {
     Resize(width, height, std::move(rgba));
     paintable_ = true;
-    original_ = pixels_;
+    original_ = std::move(pixels_);
+    // assign copies into the storage given when it is big enough: no allocation, no clearing first.
+    pixels_ = std::move(pixels);
+    pixels_.assign(original_.begin(), original_.end());
     paintedRows_.assign(static_cast<size_t>(height_), {width_, -1});
 }
 

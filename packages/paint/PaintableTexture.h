@@ -53,14 +53,22 @@ class PaintableTexture {
     /// False while display-only: brushes skip it and Clear has nothing to restore.
     bool Paintable() const { return paintable_; }
 
+    /// The buffers a texture lets go of as it becomes display-only (their contents are of no use), for
+    /// another texture of that size to take instead of allocating and first touching buffers of its own.
+    struct Buffers {
+        std::vector<uint8_t> pixels;
+        std::vector<uint8_t> original;
+    };
+
     /// Drops the paint data (the painted texels and the original): the texture shows `rgba`
     /// (width * height * 4 bytes) at that size until it is made paintable again. Marks it all for upload.
-    void MakeDisplayOnly(int width, int height, std::vector<uint8_t> rgba);
+    /// Returns the buffers it held (freed when the caller does not keep them).
+    Buffers MakeDisplayOnly(int width, int height, std::vector<uint8_t> rgba);
     /// The same at its own size, showing its unpainted original (the paint is lost).
     void DropPaint();
     /// Makes it paintable at that size with `rgba` as the original, nothing painted yet. Marks it all for
-    /// upload.
-    void MakePaintable(int width, int height, std::vector<uint8_t> rgba);
+    /// upload. The painted texels are copied into `pixels` (whatever it holds) when it is big enough.
+    void MakePaintable(int width, int height, std::vector<uint8_t> rgba, std::vector<uint8_t> pixels = {});
 
     /// Model-space position of texel (x, y)'s centre.
     Vec3 TexelPosition(int x, int y) const;
@@ -101,8 +109,8 @@ class PaintableTexture {
 
   private:
     PaintableTexture(int width, int height, TexelMapping mapping, std::vector<uint8_t> rgba);
-    /// Takes `rgba` at that size and lays out the position tables for it.
-    void Resize(int width, int height, std::vector<uint8_t> rgba);
+    /// Takes `rgba` at that size and lays out the position tables for it; returns the texels it held.
+    std::vector<uint8_t> Resize(int width, int height, std::vector<uint8_t> rgba);
     void BuildTables();
 
     int width_ = 0;

@@ -1,6 +1,7 @@
 #include "packages/paint/PaintedSurface.h"
 
 #include <cstring>
+#include <utility>
 
 #include "engine/core/Profile.h"
 #include "engine/render/RenderWorld.h"
@@ -10,6 +11,16 @@ namespace wb {
 const std::shared_ptr<Texture2D>& PaintedSurface::Texture() {
     Sync();
     return texture_;
+}
+
+std::shared_ptr<Texture2D> PaintedSurface::TakeTexture() {
+    source_ = nullptr;
+    return std::move(texture_);
+}
+
+void PaintedSurface::GiveTexture(std::shared_ptr<Texture2D> texture) {
+    texture_ = std::move(texture);
+    source_ = nullptr;  // whatever it shows, the next Sync copies the paintable texture whole
 }
 
 void PaintedSurface::OnEnable() {

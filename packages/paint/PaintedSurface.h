@@ -28,6 +28,13 @@ class PaintedSurface : public Cloneable<PaintedSurface> {
     /// texture changes size.
     const std::shared_ptr<Texture2D>& Texture();
 
+    /// Lets go of the engine texture without syncing it, for a surface of the same size to take with
+    /// GiveTexture instead of allocating one; the next Sync here makes a new one.
+    std::shared_ptr<Texture2D> TakeTexture();
+    /// Shows the paintable texture through `texture` (one let go of elsewhere): copied whole into it at the
+    /// next Sync when the sizes match, else a new one is made as usual.
+    void GiveTexture(std::shared_ptr<Texture2D> texture);
+
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;

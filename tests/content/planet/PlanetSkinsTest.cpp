@@ -22,12 +22,14 @@
 #include "content/planets/PlanetSkinPainter.h"
 #include "content/ui/ListSprites.h"
 #include "engine/Engine.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/Node.h"
 #include "game/core/GameMgr.h"
 #include "game/core/SpriteMgr.h"
 #include "game/planet/PlanetMgr.h"
 #include "game/util/TransformUltil.h"
 #include "packages/paint/PaintComponents.h"
+#include "packages/paint/PaintedSurface.h"
 
 namespace wb::test {
 namespace {
@@ -432,6 +434,40 @@ TEST_F(PlanetSkins, SwitchingMakesTheNewPlanetPaintableWithItsBakedSkinAndShrink
         full += skin(static_cast<PlanetType>(i)).Paintable() ? 1 : 0;
     }
     EXPECT_EQ(full, 1) << "one full skin at a time";
+}
+
+TEST_F(PlanetSkins, AfterManySwitchesEachPlanetShowsItsOwnSkinAndOneFullSkinIsHeld) {
+    // The full skin's buffers and engine texture pass from planet to planet: none may still show another's.
+    StartGameplay(PlanetType::Earth);
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 9; ++i) {
+            planet().SwitchPlanet((i * 4 + round) % 9);
+            Step(1);
+            Burn(skin(planet().currentPlanet));
+            Step(1);
+        }
+    }
+    int fullTextures = 0;
+    std::vector<const Texture2D*> shown;
+    for (int i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        Node& node = surface(i);
+        const PaintableTexture& t = skin(static_cast<PlanetType>(i));
+        auto* renderer = node.GetComponent<MeshRenderer>();
+        ASSERT_TRUE(renderer != nullptr && renderer->settings.material);
+        const std::shared_ptr<Texture2D> texture = renderer->settings.material->GetTexture("_MainTex");
+        ASSERT_TRUE(texture);
+        EXPECT_EQ(texture, node.GetComponent<PaintedSurface>()->Texture());
+        ASSERT_EQ(texture->Width(), t.Width());
+        ASSERT_EQ(texture->Height(), t.Height());
+        EXPECT_TRUE(std::ranges::equal(texture->GetPixels32(), t.Pixels())) << "the engine shows the skin";
+        EXPECT_EQ(std::ranges::count(shown, texture.get()), 0) << "no two planets share an engine texture";
+        shown.push_back(texture.get());
+        fullTextures += texture->Width() == planets::kSkinWidth ? 1 : 0;
+    }
+    EXPECT_EQ(fullTextures, 1) << "one full-size engine texture at a time";
+    ExpectFull(skin(planet().currentPlanet), Baked(planet().currentPlanet));
+    EXPECT_FALSE(SameAsOriginal(skin(planet().currentPlanet))) << "the burn shows on the planet in play";
 }
 
 TEST_F(PlanetSkins, EveryPlanetPutsOnItsPaintedSkinAndItsThumbnailShowsIt) {
