@@ -4,6 +4,7 @@
 
 #include "content/planets/PlanetLook.h"
 #include "content/scenes/GameLayers.h"
+#include "content/weapons/WeaponLook.h"
 #include "engine/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -63,21 +64,10 @@ Node& AddLaser(World& world) {
     auto& laser = beam.AddComponent<LaserController>();
     laser.isLookTotarget = true;
 
-    const auto addLine = [&beam, &laser](const char* name, float width, Color start, Color end) {
-        auto& line = beam.CreateChild(name).AddComponent<LineRenderer>();
-        line.settings.material = Additive(Color(0.5f));
-        line.settings.useWorldSpace = false;
-        line.settings.startWidth = width;
-        line.settings.endWidth = width * 0.8f;
-        line.settings.startColor = start;
-        line.settings.endColor = end;
-        line.SetPositionCount(2);
-        line.SetPosition(0, Vec3(0.0f));
-        line.SetPosition(1, Vec3(0.0f, 0.0f, 1.0f));
-        laser.linesRender.push_back(&line);
-    };
-    addLine("Glow", 1.0f, Color(1.0f, 0.25f, 0.05f, 0.8f), Color(1.0f, 0.35f, 0.1f, 1.0f));
-    addLine("Core", 0.28f, Color(1.0f, 0.9f, 0.7f, 1.0f), Color(1.0f, 1.0f, 0.92f, 1.0f));
+    weaponlook::AddBeamLine(beam, laser, "Glow", 1.0f, 0.8f, Color(1.0f, 0.25f, 0.05f, 0.8f),
+                            Color(1.0f, 0.35f, 0.1f, 1.0f));
+    weaponlook::AddBeamLine(beam, laser, "Core", 0.28f, 0.28f * 0.8f, Color(1.0f, 0.9f, 0.7f, 1.0f),
+                            Color(1.0f, 1.0f, 0.92f, 1.0f));
 
     Node& end = beam.CreateChild("EndLaser");
     // The beam runs along +z; the sparks spray back out of the burn toward the camera.

@@ -40,21 +40,9 @@ Node& AddBeam(Node& ship, float z, const BeamLook& look) {
     auto& laser = beam.AddComponent<LaserController>();
     // The ship's nose already points along the ray.
     laser.isLookTotarget = false;
-    const auto addLine = [&beam, &laser](const char* name, float width, Color start, Color end) {
-        auto& line = beam.CreateChild(name).AddComponent<LineRenderer>();
-        line.settings.material = Additive(Color(0.5f));
-        line.settings.useWorldSpace = false;
-        line.settings.startWidth = width;
-        line.settings.endWidth = width * 0.85f;
-        line.settings.startColor = start;
-        line.settings.endColor = end;
-        line.SetPositionCount(2);
-        line.SetPosition(0, Vec3(0.0f));
-        line.SetPosition(1, Vec3(0.0f, 0.0f, 1.0f));
-        laser.linesRender.push_back(&line);
-    };
-    addLine("Glow", look.glowWidth, Color(Vec3(look.glow), 0.75f), Color(Vec3(look.glow), 0.95f));
-    addLine("Core", look.coreWidth, look.core, Color(1.0f));
+    AddBeamLine(beam, laser, "Glow", look.glowWidth, look.glowWidth * 0.85f, Color(Vec3(look.glow), 0.75f),
+                Color(Vec3(look.glow), 0.95f));
+    AddBeamLine(beam, laser, "Core", look.coreWidth, look.coreWidth * 0.85f, look.core, Color(1.0f));
     beam.AddComponent<BeamFlicker>();
 
     Node& end = beam.CreateChild("EndLaser");

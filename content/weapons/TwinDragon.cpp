@@ -131,21 +131,10 @@ void AddBeam(Node& head, const char* name, Vec3 mouth) {
     beam.localRotation = Euler(62.0f, 0.0f, 0.0f);
     auto& laser = beam.AddComponent<LaserController>();
     laser.isLookTotarget = false;
-    const auto addLine = [&beam, &laser](const char* line, float width, Color start, Color end) {
-        auto& renderer = beam.CreateChild(line).AddComponent<LineRenderer>();
-        renderer.settings.material = Additive(Color(0.5f));
-        renderer.settings.useWorldSpace = false;
-        renderer.settings.startWidth = width;
-        renderer.settings.endWidth = width * 1.3f;
-        renderer.settings.startColor = start;
-        renderer.settings.endColor = end;
-        renderer.SetPositionCount(2);
-        renderer.SetPosition(0, Vec3(0.0f));
-        renderer.SetPosition(1, Vec3(0.0f, 0.0f, 1.0f));
-        laser.linesRender.push_back(&renderer);
-    };
-    addLine("Glow", 0.34f, Color(0.75f, 0.3f, 1.0f, 0.85f), Color(0.55f, 0.15f, 1.0f, 0.7f));
-    addLine("Core", 0.09f, Color(1.0f, 0.95f, 1.0f, 1.0f), Color(0.95f, 0.85f, 1.0f, 1.0f));
+    AddBeamLine(beam, laser, "Glow", 0.34f, 0.34f * 1.3f, Color(0.75f, 0.3f, 1.0f, 0.85f),
+                Color(0.55f, 0.15f, 1.0f, 0.7f));
+    AddBeamLine(beam, laser, "Core", 0.09f, 0.09f * 1.3f, Color(1.0f, 0.95f, 1.0f, 1.0f),
+                Color(0.95f, 0.85f, 1.0f, 1.0f));
 
     Node& end = beam.CreateChild("EndLaser");
     end.localRotation = Euler(180.0f, 0.0f, 0.0f);

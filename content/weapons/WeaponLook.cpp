@@ -1,13 +1,17 @@
 #include "content/weapons/WeaponLook.h"
 
+#include <string>
+
 #include "content/weapons/GrowAndFade.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Resources.h"
 #include "game/util/AutoClearTrail.h"
+#include "game/weapons/LaserController.h"
 
 namespace wb::weaponlook {
 
@@ -30,6 +34,21 @@ MaterialPtr Additive(Color tint) {
     auto material = std::make_shared<Material>(shaders::kParticlesAdditive);
     material->SetColor("_TintColor", tint);
     return material;
+}
+
+void AddBeamLine(Node& beam, LaserController& laser, std::string_view name, float startWidth, float endWidth,
+                 Color start, Color end) {
+    auto& line = beam.CreateChild(std::string(name)).AddComponent<LineRenderer>();
+    line.settings.material = Additive(Color(0.5f));
+    line.settings.useWorldSpace = false;
+    line.settings.startWidth = startWidth;
+    line.settings.endWidth = endWidth;
+    line.settings.startColor = start;
+    line.settings.endColor = end;
+    line.SetPositionCount(2);
+    line.SetPosition(0, Vec3(0.0f));
+    line.SetPosition(1, Vec3(0.0f, 0.0f, 1.0f));
+    laser.linesRender.push_back(&line);
 }
 
 MaterialPtr AdditiveSolid(Color tint) {

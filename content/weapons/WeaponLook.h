@@ -10,6 +10,7 @@
 
 namespace wb {
 
+class LaserController;
 class Node;
 class ResourceRegistry;
 class TrailRenderer;
@@ -38,6 +39,11 @@ ParticleSystem& Burst(Node& node, int count, float lifetime, float speed, float 
 /// A looping particle system emitting `rate` a second.
 ParticleSystem& Stream(Node& node, float rate, float lifetime, float speed, float size, Color start,
                        Color end, float endSize, MaterialPtr material);
+
+/// One additive line of a beam: a child `name` of the beam's node, from its origin one unit along +z (the
+/// LaserController stretches it to the target), `startWidth` wide at the emitter and `endWidth` at the end.
+void AddBeamLine(Node& beam, LaserController& laser, std::string_view name, float startWidth, float endWidth,
+                 Color start, Color end);
 
 /// An additive trail behind the node, cleared when the node goes back to its pool.
 TrailRenderer& AddTrail(Node& node, float seconds, float width, Color start, Color end);
