@@ -67,8 +67,9 @@ float AutoplayPlanner::Between(float low, float high) {
 int AutoplayPlanner::VisitWeapon(std::vector<Intent>& round, int entry, bool confirm) {
     round.emplace_back(PickWeapon{entry, confirm});
     if (entry == kLaserEntry) {
+        // A hold launches nothing; a drag on the planet after it may burn some more.
         round.emplace_back(HoldLaser{Between(0.5f, kLongestHold)});
-        return 1;
+        return 0;
     }
     const int taps = Between(1, kMostLaunches);
     round.emplace_back(Launch{taps});

@@ -101,15 +101,17 @@ class AutoplayPlanner {
     static constexpr int kPlanets = 9;
     static constexpr int kSkies = 6;
     static constexpr int kLaserEntry = 0;
-    /// Launches of one visit to a weapon after the tour (its taps and a drag that starts on the planet).
-    static constexpr int kMostLaunches = 2;
+    /// Launches of one visit to a weapon after the tour (a tap, or for the laser a drag that starts on the
+    /// planet): one, so that no later moment overlaps more of a weapon's shells, rocks or explosions than
+    /// the tour's bursts did.
+    static constexpr int kMostLaunches = 1;
     /// The longest laser hold after the tour, in seconds.
     static constexpr float kLongestHold = 2.5f;
     /// The tour drives every weapon harder than any later round, so that the pools it fills are the
-    /// largest the run needs: twice the launches per weapon, and four times as many meteorites (each is one
-    /// of three rocks, drawn at random, each rock with a pool of its own); the laser held longer.
-    static constexpr int kTourLaunches = 2 * kMostLaunches;
-    static constexpr int kTourMeteorites = 4 * kMostLaunches;
+    /// largest the run needs: four launches per weapon, and eight meteorites (each is one of three rocks,
+    /// drawn at random, each rock with a pool of its own); the laser held longer.
+    static constexpr int kTourLaunches = 4;
+    static constexpr int kTourMeteorites = 8;
     static constexpr float kTourHold = kLongestHold + 0.5f;
     static constexpr int kMeteoriteEntry = 3;
 
