@@ -171,13 +171,15 @@ struct Placement {
 };
 
 /// The model a weapon row is pictured from: the template the weapon's launch spawns, how many copies
-/// and how they lie, and where the camera stands (see SnapshotView).
+/// and how they lie, and where the camera stands (see SnapshotView). By default the camera stands behind
+/// the model's right side and above it, so that a craft flying along +z points its nose to the upper
+/// right and shows its engines.
 struct WeaponModel {
     bool pictured = false;
     PrefabName prefab = PrefabName::BigRocket;
     std::array<Placement, 3> placements{};
-    float yaw = 125.0f;
-    float pitch = 25.0f;
+    float yaw = 55.0f;
+    float pitch = 40.0f;
 };
 
 constexpr Placement kAsIs{Vec3(0.0f), Vec3(0.0f), 1.0f};
