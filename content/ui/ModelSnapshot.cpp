@@ -27,6 +27,8 @@ const Vec3 kOutline{0.03f, 0.04f, 0.08f};
 constexpr float kOutlinePixels = 1.4f;
 constexpr int kGlowPixels = 6;
 constexpr float kGlowStrength = 0.7f;
+/// A depth step (as a share of the model's size on screen) that draws a line where a part hides another.
+constexpr float kCreaseDepth = 0.08f;
 
 float MaxOf(Vec3 c) {
     return std::max({c.x, c.y, c.z});
@@ -422,6 +424,32 @@ UiImage ModelSnapshot::Render(const SnapshotView& view, SnapshotBuffers& buffers
         for (int pass = 0; pass < 2; ++pass) {
             BoxBlur(glow, size, glowRadius, false, scratch.line);
             BoxBlur(glow, size, glowRadius, true, scratch.line);
+        }
+    }
+
+    // Where one part passes in front of another well behind it, the far one gets a dark line along the
+    // near one's edge, so that overlapping parts (three rockets, fins over a hull) stay apart.
+    const float creaseDepth = kCreaseDepth * extent;
+    const int reach = std::max(1, static_cast<int>(std::lround(kOutlinePixels * static_cast<float>(ss))));
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const auto s = static_cast<size_t>(y * size + x);
+            if (gbuffer[s].part < 0) {
+                continue;
+            }
+            bool crease = false;
+            for (const auto& [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+                const int xx = x + dx * reach;
+                const int yy = y + dy * reach;
+                if (xx >= 0 && xx < size && yy >= 0 && yy < size &&
+                    gbuffer[static_cast<size_t>(yy * size + xx)].depth < gbuffer[s].depth - creaseDepth) {
+                    crease = true;
+                    break;
+                }
+            }
+            if (crease) {
+                color[s] = glm::mix(color[s], kOutline, 0.8f);
+            }
         }
     }
 

@@ -67,8 +67,11 @@ class SnapshotBuffers {
 /// into an RGBA picture on a clear background, in an orthographic three-quarter view framed on what it
 /// shows. A warm key light from the upper left, a cool fill from the lower right and a rim from behind
 /// model the flat metals; emissive parts glow, with a soft halo; a thin dark outline keeps the silhouette
-/// readable on any panel. It needs no GL, so a window and a headless run get the same picture, and it
-/// gives the same pixels for the same input every time.
+/// readable on any panel, and a dark line where a part hides another well behind it keeps overlapping
+/// parts apart. Colours come from the vertices and the materials' "_Color", "_EmissionColor" and
+/// "_TintColor" (textures are not sampled: the weapons colour their meshes by vertex); see-through
+/// (alpha-blended) meshes are left out and additive ones add their light. It needs no GL, so a window and a
+/// headless run get the same picture, and it gives the same pixels for the same input every time.
 class ModelSnapshot {
   public:
     /// Adds the mesh of every MeshRenderer at or below `root` on an active node, placed by its node's pose

@@ -77,7 +77,7 @@ TEST(ModelSnapshot, AUnitCubeInThreeQuarterViewFillsACentredRegionOnAClearBackgr
     EXPECT_GT(top.r + top.g + top.b, right.r + right.g + right.b);
 }
 
-TEST(ModelSnapshot, NearerFacesHideFartherOnesWhateverTheOrder) {
+TEST(ModelSnapshot, NearerFacesHideFartherOnesWhateverTheOrderAndADarkLinePartsThem) {
     // A red box in front of a green one (the camera stands on the -z side), added in both orders.
     const TemplatePtr nearBox = BoxModel(Vec3(0.6f), Color(1.0f, 0.0f, 0.0f, 1.0f), Vec3(0.0f, 0.0f, -1.0f));
     const TemplatePtr farBox = BoxModel(Vec3(1.4f), Color(0.0f, 1.0f, 0.0f, 1.0f), Vec3(0.0f, 0.0f, 1.5f));
@@ -93,6 +93,12 @@ TEST(ModelSnapshot, NearerFacesHideFartherOnesWhateverTheOrder) {
         EXPECT_GT(centre.r, 2 * centre.g) << "near first: " << nearFirst;
         const Pixel side = At(image, 20, 64);
         EXPECT_GT(side.g, 2 * side.r) << "the far box shows round the near one";
+        // Along the near box's edge the far one carries a dark line.
+        int edge = 64;
+        while (edge > 0 && At(image, edge, 64).r > At(image, edge, 64).g) {
+            --edge;
+        }
+        EXPECT_LT(At(image, edge, 64).g, At(image, edge - 8, 64).g / 2) << "near first: " << nearFirst;
     }
 }
 

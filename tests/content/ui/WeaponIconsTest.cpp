@@ -115,7 +115,7 @@ TEST_F(WeaponIconsAtHome, TheModelsReplaceTheDrawnIconsOneAFrameAfterHomeIsUpAnd
     Step(1);
     ASSERT_NE(GameMgr::instance, nullptr);
     ASSERT_EQ(Icons().size(), 10u);
-    EXPECT_LE(RepaintedCount(), 1) << "Home's first frame does not wait for the icons";
+    EXPECT_EQ(RepaintedCount(), 0) << "Home's first frame does not wait for the icons";
     int last = RepaintedCount();
     for (int frame = 0; frame < 12; ++frame) {
         Step(1);
