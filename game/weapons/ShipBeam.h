@@ -9,8 +9,9 @@ namespace wb {
 
 class Node;
 
-/// What the two ships' beams share: the ray along the nose and the burn that falls on one frame in so
-/// many, on a shield through its weapon or else on the planet.
+/// What the beams of the laser ship, the beam ship and the dragon's heads share: the ray along the
+/// emitter's nose and the burn that falls on one frame in so many, on a shield through its weapon or else
+/// on the planet.
 struct ShipBeam {
     /// One burn: what a shield takes, or the crater the planet gets (subtractive, hardness 1).
     struct Burn {

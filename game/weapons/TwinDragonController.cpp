@@ -6,19 +6,15 @@
 #include "engine/anim/ChainFollowRig.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/time/Time.h"
 #include "game/core/GameConfig.h"
 #include "game/core/GameMgr.h"
-#include "game/core/LayermaskMgr.h"
 #include "game/core/PrefabsMgr.h"
-#include "game/planet/PlanetMgr.h"
 #include "game/planet/WeaponLaunch.h"
 #include "game/util/SimplePool.h"
 #include "game/util/TransformUltil.h"
 #include "game/weapons/LaserController.h"
-#include "game/weapons/ShieldRule.h"
-#include "packages/voxel/VoxelVolume.h"
+#include "game/weapons/ShipBeam.h"
 
 namespace wb {
 
@@ -35,13 +31,15 @@ constexpr float kOrbitJitter = 0.7f;
 constexpr float kBend = 2.0f;
 constexpr float kFlightSpeed = 3.0f;
 constexpr const char* kAttackState = "TwinDragon_Attack_1";
-constexpr float kBeamReach = 200.0f;
 // A beam that meets nothing is drawn toward the point this far from the world origin along it.
 constexpr float kBeamMissReach = 30.0f;
-// Damage falls every third frame of a beam that keeps hitting.
-constexpr int kBeamEveryFrames = 3;
-constexpr float kBeamHole = 0.95f;
-constexpr float kBeamSurface = 1.0f;
+// A head beam burns every third frame while it keeps hitting: 3 to a shield, or a small subtractive
+// crater with the decal.
+constexpr ShipBeam::Burn kBeamBurn{.shieldDamage = GameConfig::Damage_LaserDragon,
+                                   .radiusHole = 0.95f,
+                                   .paintType = PaintType::PaintShape,
+                                   .radiusSurface = 1.0f,
+                                   .ticksBetween = 2};
 
 }  // namespace
 
@@ -249,23 +247,9 @@ Routine TwinDragonController::ieLaserAttack(NodeRef _trHead, bool _isleft) {
         if (head == nullptr || beam == nullptr) {
             co_return;
         }
-        const uint32_t mask = GameMgr::instance->layermaskMgr != nullptr
-                                  ? GameMgr::instance->layermaskMgr->maskCoreShieldMix
-                                  : 0u;
-        const auto hit = mask != 0u ? Raycast(head->Position(), head->Forward(), kBeamReach, mask)
-                                    : std::optional<RaycastHit>{};
-        if (hit) {
+        if (const auto hit = ShipBeam::Cast(*head)) {
             beam->SetLaserToPos(hit->point, 0.0f);
-            if (tick < 0) {
-                if (ShieldRule::IsShield(hit->tag)) {
-                    ShieldRule::DamageStruck(hit->node, GameConfig::Damage_LaserDragon);
-                } else if (PlanetMgr* planet = PlanetMgr::instance) {
-                    planet->ForceDestroyAtPos(hit->point, kBeamHole, 1,
-                                              static_cast<int>(VoxelModifyMode::Subtractive),
-                                              PaintType::PaintShape, kBeamSurface, 1.0f);
-                }
-                tick = kBeamEveryFrames - 1;
-            }
+            ShipBeam::Strike(*hit, kBeamBurn, tick);
         } else {
             beam->SetLaserToPos(head->Forward() * kBeamMissReach, 0.0f);
         }
