@@ -24,11 +24,6 @@ using noise::Unit;
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kDeg = kPi / 180.0f;
 
-float Smooth(float e0, float e1, float x) {
-    const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
-
 /// Where a texel lies on its planet: its direction in the model frame, and latitude and longitude about
 /// the planet's north (radians; longitude 0 along `east0`).
 struct Place {
@@ -92,9 +87,9 @@ float CraterShade(float d, float r, float depth, bool young) {
         return 1.0f;
     }
     const float floorShade = young ? 1.0f + 0.25f * depth : 1.0f - 0.35f * depth;
-    const float wall = Smooth(0.55f, 0.92f, t);
+    const float wall = glm::smoothstep(0.55f, 0.92f, t);
     const float rim = std::exp(-((t - 0.98f) * (t - 0.98f)) / 0.012f);
-    const float ejecta = (1.0f - Smooth(1.0f, 1.7f, t)) * Smooth(0.95f, 1.05f, t);
+    const float ejecta = (1.0f - glm::smoothstep(1.0f, 1.7f, t)) * glm::smoothstep(0.95f, 1.05f, t);
     return std::lerp(floorShade, 1.0f - 0.15f * depth, wall) + 0.35f * depth * rim + 0.08f * depth * ejecta;
 }
 
@@ -174,9 +169,9 @@ float Rays(Vec3 q, const std::vector<RayedCrater>& craters, uint32_t seed, float
         // Thin streaks: noise around the circle, sharpened, thinning out with distance.
         const float around = Gradient(std::cos(angle) * 9.0f, std::sin(angle) * 9.0f,
                                       static_cast<float>(i) * 3.1f + d / c.radius * 0.25f, seed);
-        const float streak = Smooth(0.1f, 0.45f, around);
-        const float reach = 1.0f - Smooth(1.2f, 6.0f, d / c.radius);
-        bright += streak * reach * Smooth(0.9f, 1.3f, d / c.radius) * 0.35f;
+        const float streak = glm::smoothstep(0.1f, 0.45f, around);
+        const float reach = 1.0f - glm::smoothstep(1.2f, 6.0f, d / c.radius);
+        bright += streak * reach * glm::smoothstep(0.9f, 1.3f, d / c.radius) * 0.35f;
     }
     return bright;
 }
@@ -197,34 +192,35 @@ Vec3 Earth(const Place& p) {
         const Vec3 deep(0.02f, 0.10f, 0.34f);
         const Vec3 open(0.04f, 0.22f, 0.56f);
         const Vec3 shelf(0.16f, 0.52f, 0.72f);
-        c = Mix(open, deep, Smooth(0.05f, 0.35f, depth));
-        c = Mix(c, shelf, 1.0f - Smooth(0.0f, 0.045f, depth));
+        c = Mix(open, deep, glm::smoothstep(0.05f, 0.35f, depth));
+        c = Mix(c, shelf, 1.0f - glm::smoothstep(0.0f, 0.045f, depth));
     } else {
         const float e = height - kSea;
         const float humid = Fbm(q * 2.6f + Vec3(5.0f), 4, 16);
-        const float dryBelt = Smooth(8.0f, 20.0f, latDeg) * (1.0f - Smooth(32.0f, 42.0f, latDeg));
-        const float dry = Smooth(0.12f, 0.3f, dryBelt * 0.5f - humid);
+        const float dryBelt =
+            glm::smoothstep(8.0f, 20.0f, latDeg) * (1.0f - glm::smoothstep(32.0f, 42.0f, latDeg));
+        const float dry = glm::smoothstep(0.12f, 0.3f, dryBelt * 0.5f - humid);
         const Vec3 forest(0.10f, 0.33f, 0.10f);
         const Vec3 grass(0.26f, 0.50f, 0.16f);
         const Vec3 desert(0.80f, 0.68f, 0.44f);
         const Vec3 tundra(0.48f, 0.48f, 0.38f);
         const Vec3 rock(0.46f, 0.40f, 0.32f);
-        c = Mix(forest, grass, Smooth(-0.2f, 0.25f, humid + 0.15f));
+        c = Mix(forest, grass, glm::smoothstep(-0.2f, 0.25f, humid + 0.15f));
         c = Mix(c, desert, dry);
-        c = Mix(c, tundra, Smooth(52.0f, 64.0f, latDeg));
-        c = Mix(c, rock, Smooth(0.22f, 0.34f, e));
-        c = Mix(c, Vec3(0.92f, 0.93f, 0.95f), Smooth(0.44f, 0.5f, e + 0.04f * latDeg / 30.0f));
+        c = Mix(c, tundra, glm::smoothstep(52.0f, 64.0f, latDeg));
+        c = Mix(c, rock, glm::smoothstep(0.22f, 0.34f, e));
+        c = Mix(c, Vec3(0.92f, 0.93f, 0.95f), glm::smoothstep(0.44f, 0.5f, e + 0.04f * latDeg / 30.0f));
         c *= 0.9f + 0.2f * (0.5f + Fbm(q * 48.0f, 3, 17));
     }
     // Ice caps, ragged at their edges.
     // Large enough to read from the gameplay camera, which sees the planet almost from its equator.
     const float iceEdge = 51.0f + 6.0f * Fbm(q * 5.0f, 4, 18);
-    c = Mix(c, Vec3(0.93f, 0.96f, 1.0f), Smooth(iceEdge - 1.0f, iceEdge + 1.0f, latDeg));
+    c = Mix(c, Vec3(0.93f, 0.96f, 1.0f), glm::smoothstep(iceEdge - 1.0f, iceEdge + 1.0f, latDeg));
     // Soft clouds: swirled, thicker in the storm belts, never hiding the land's shapes.
     const Vec3 cw = q * 2.2f + Vec3(Fbm(q * 3.0f, 3, 19), Fbm(q * 3.0f + Vec3(4.0f), 3, 20), 0.0f) * 0.6f;
     const float belt = 0.55f + 0.45f * std::cos(p.lat * 6.0f);
     const float cloud = Fbm(cw, 6, 21) + 0.12f * belt - 0.06f;
-    const float cover = Smooth(0.05f, 0.42f, cloud) * 0.82f;
+    const float cover = glm::smoothstep(0.05f, 0.42f, cloud) * 0.82f;
     return Mix(c, Vec3(0.97f, 0.98f, 1.0f), cover);
 }
 
@@ -232,7 +228,7 @@ Vec3 Mercury(const Place& p, const std::vector<RayedCrater>& rayed) {
     const Vec3 q = p.q;
     float shade = 0.52f + 0.18f * Fbm(q * 3.0f, 6, 31);
     // Darker, smoother maria.
-    const float mare = Smooth(0.05f, 0.22f, Fbm(q * 1.3f + Vec3(2.0f), 4, 32));
+    const float mare = glm::smoothstep(0.05f, 0.22f, Fbm(q * 1.3f + Vec3(2.0f), 4, 32));
     shade *= 1.0f - 0.28f * mare;
     float craters = CraterField(q, 5.0f, 0.35f, 33, 0.9f);
     craters *= CraterField(q, 11.0f, 0.45f, 34, 0.8f);
@@ -251,13 +247,13 @@ Vec3 Mars(const Place& p) {
     Vec3 c = Mix(Vec3(0.56f, 0.26f, 0.14f), Vec3(0.86f, 0.50f, 0.30f), 0.5f + albedo * 1.3f);
     // Dark plains, mostly south of the equator.
     const float plains = Fbm(q * 1.2f + Vec3(6.0f), 5, 42) - 0.08f * std::sin(p.lat);
-    c = Mix(c, Vec3(0.36f, 0.20f, 0.14f), Smooth(0.06f, 0.24f, plains) * 0.85f);
+    c = Mix(c, Vec3(0.36f, 0.20f, 0.14f), glm::smoothstep(0.06f, 0.24f, plains) * 0.85f);
     // A long canyon below the equator.
     const float canyonLat = -8.0f + 2.5f * Fbm(q * 6.0f, 3, 43);
     const float along = LonDelta(p.lon, kFrontLon + 0.4f);
-    const float width = 1.4f * (1.0f - Smooth(0.1f, 0.45f, std::abs(along))) + 0.3f;
-    const float canyon = (1.0f - Smooth(0.3f * width, width, std::abs(latDeg - canyonLat))) *
-                         (1.0f - Smooth(0.3f, 0.45f, std::abs(along)));
+    const float width = 1.4f * (1.0f - glm::smoothstep(0.1f, 0.45f, std::abs(along))) + 0.3f;
+    const float canyon = (1.0f - glm::smoothstep(0.3f * width, width, std::abs(latDeg - canyonLat))) *
+                         (1.0f - glm::smoothstep(0.3f, 0.45f, std::abs(along)));
     c = Mix(c, Vec3(0.32f, 0.16f, 0.11f), canyon * 0.7f);
     float craters = CraterField(q, 9.0f, 0.3f, 44, 0.35f);
     craters *= CraterField(q, 21.0f, 0.2f, 45, 0.25f);
@@ -265,8 +261,8 @@ Vec3 Mars(const Place& p) {
     c *= 0.9f + 0.2f * (0.5f + Fbm(q * 60.0f, 3, 46));
     // Polar caps: a large white one in the north, a small one in the south.
     const float ragged = 3.0f * Fbm(q * 7.0f, 4, 47);
-    c = Mix(c, Vec3(0.96f, 0.94f, 0.92f), Smooth(52.0f, 54.0f, latDeg + ragged));
-    c = Mix(c, Vec3(0.92f, 0.9f, 0.88f), Smooth(-62.0f, -64.0f, latDeg + ragged));
+    c = Mix(c, Vec3(0.96f, 0.94f, 0.92f), glm::smoothstep(52.0f, 54.0f, latDeg + ragged));
+    c = Mix(c, Vec3(0.92f, 0.9f, 0.88f), glm::smoothstep(-62.0f, -64.0f, latDeg + ragged));
     return c;
 }
 
@@ -279,7 +275,8 @@ struct Band {
 Vec3 Bands(const std::vector<Band>& bands, float latDeg, float blendDeg) {
     Vec3 c = bands.front().colour;
     for (size_t i = 1; i < bands.size(); ++i) {
-        c = Mix(c, bands[i].colour, Smooth(bands[i].fromDeg + blendDeg, bands[i].fromDeg - blendDeg, latDeg));
+        c = Mix(c, bands[i].colour,
+                glm::smoothstep(bands[i].fromDeg + blendDeg, bands[i].fromDeg - blendDeg, latDeg));
     }
     return c;
 }
@@ -312,19 +309,20 @@ Vec3 Jupiter(const Place& p) {
         const float angle = std::atan2(p.lat - kSpotLat * kDeg, LonDelta(p.lon, kFrontLon));
         const float swirl = 0.5f + 0.5f * std::sin(spot * 14.0f + angle * 2.0f + 3.0f * fine);
         const Vec3 red = Mix(Vec3(0.78f, 0.30f, 0.16f), Vec3(0.90f, 0.50f, 0.30f), swirl * 0.6f);
-        const Vec3 core = Mix(red, Vec3(0.70f, 0.26f, 0.14f), 1.0f - Smooth(0.0f, 0.5f, spot));
-        c = Mix(c, Vec3(0.95f, 0.90f, 0.82f), Smooth(1.45f, 1.1f, spot) * 0.6f);
-        c = Mix(c, core, Smooth(1.05f, 0.9f, spot));
+        const Vec3 core = Mix(red, Vec3(0.70f, 0.26f, 0.14f), 1.0f - glm::smoothstep(0.0f, 0.5f, spot));
+        c = Mix(c, Vec3(0.95f, 0.90f, 0.82f), glm::smoothstep(1.45f, 1.1f, spot) * 0.6f);
+        c = Mix(c, core, glm::smoothstep(1.05f, 0.9f, spot));
     }
     // A string of small white ovals in the south, a few in the north.
     for (int i = 0; i < 7; ++i) {
         const float lon = kFrontLon - 1.3f + static_cast<float>(i) * 0.42f;
         const float d = SpotDistance(p, -36.0f + (i % 2) * 1.5f, lon, 3.6f, 2.4f);
-        c = Mix(c, Vec3(0.98f, 0.96f, 0.92f), Smooth(1.0f, 0.7f, d));
+        c = Mix(c, Vec3(0.98f, 0.96f, 0.92f), glm::smoothstep(1.0f, 0.7f, d));
     }
     for (int i = 0; i < 4; ++i) {
         const float lon = kFrontLon - 1.2f - static_cast<float>(i) * 0.9f;
-        c = Mix(c, Vec3(0.97f, 0.95f, 0.9f), Smooth(1.0f, 0.7f, SpotDistance(p, 40.5f, lon, 2.8f, 1.9f)));
+        c = Mix(c, Vec3(0.97f, 0.95f, 0.9f),
+                glm::smoothstep(1.0f, 0.7f, SpotDistance(p, 40.5f, lon, 2.8f, 1.9f)));
     }
     return c;
 }
@@ -336,8 +334,8 @@ Vec3 Saturn(const Place& p) {
     const float a = std::abs(latDeg);
     const float bands = 0.5f + 0.25f * std::sin(latDeg * 0.42f + 1.0f) + 0.25f * std::sin(latDeg * 0.19f);
     Vec3 c = Mix(Vec3(0.76f, 0.64f, 0.44f), Vec3(0.96f, 0.88f, 0.66f), bands);
-    c = Mix(c, Vec3(0.98f, 0.92f, 0.74f), 1.0f - Smooth(6.0f, 14.0f, a));
-    c = Mix(c, Vec3(0.66f, 0.62f, 0.55f), Smooth(58.0f, 72.0f, a));
+    c = Mix(c, Vec3(0.98f, 0.92f, 0.74f), 1.0f - glm::smoothstep(6.0f, 14.0f, a));
+    c = Mix(c, Vec3(0.66f, 0.62f, 0.55f), glm::smoothstep(58.0f, 72.0f, a));
     c *= 0.95f + 0.1f * (0.5f + FbmAligned(Vec3(q.x * 20.0f, q.y * 20.0f, q.z * 60.0f), 2, 62));
     return c;
 }
@@ -347,13 +345,13 @@ Vec3 Uranus(const Place& p) {
     const float latDeg = p.lat / kDeg + 1.0f * FbmAligned(Vec3(q.x * 3.0f, q.y * 3.0f, q.z * 9.0f), 3, 71);
     Vec3 c(0.64f, 0.86f, 0.89f);
     c *= 0.985f + 0.03f * std::sin(latDeg * 0.35f);
-    c = Mix(c, Vec3(0.78f, 0.93f, 0.94f), Smooth(40.0f, 75.0f, latDeg) * 0.7f);
-    c = Mix(c, Vec3(0.56f, 0.78f, 0.84f), Smooth(-30.0f, -70.0f, latDeg) * 0.4f);
+    c = Mix(c, Vec3(0.78f, 0.93f, 0.94f), glm::smoothstep(40.0f, 75.0f, latDeg) * 0.7f);
+    c = Mix(c, Vec3(0.56f, 0.78f, 0.84f), glm::smoothstep(-30.0f, -70.0f, latDeg) * 0.4f);
     // Two faint bright clouds.
     c = Mix(c, Vec3(0.85f, 0.96f, 0.97f),
-            Smooth(1.0f, 0.3f, SpotDistance(p, 28.0f, kFrontLon + 0.5f, 4.0f, 1.6f)));
+            glm::smoothstep(1.0f, 0.3f, SpotDistance(p, 28.0f, kFrontLon + 0.5f, 4.0f, 1.6f)));
     c = Mix(c, Vec3(0.82f, 0.95f, 0.96f),
-            Smooth(1.0f, 0.3f, SpotDistance(p, -34.0f, kFrontLon - 1.0f, 3.0f, 1.2f)));
+            glm::smoothstep(1.0f, 0.3f, SpotDistance(p, -34.0f, kFrontLon - 1.0f, 3.0f, 1.2f)));
     return c;
 }
 
@@ -363,20 +361,22 @@ Vec3 Neptune(const Place& p) {
     Vec3 c = Mix(
         Vec3(0.14f, 0.28f, 0.76f), Vec3(0.20f, 0.38f, 0.86f),
         0.5f + 0.5f * std::sin(latDeg * 0.3f + 2.0f * FbmAligned(Vec3(q.x * 3, q.y * 3, q.z * 10), 3, 81)));
-    c = Mix(c, Vec3(0.10f, 0.20f, 0.58f), Smooth(50.0f, 80.0f, std::abs(latDeg)));
+    c = Mix(c, Vec3(0.10f, 0.20f, 0.58f), glm::smoothstep(50.0f, 80.0f, std::abs(latDeg)));
     // The dark spot, with its white companion cloud along its southern edge.
     const float dark = SpotDistance(p, -16.0f, kFrontLon, 11.0f, 6.5f);
-    c = Mix(c, Vec3(0.05f, 0.10f, 0.36f), Smooth(1.0f, 0.55f, dark));
-    c = Mix(c, Vec3(0.10f, 0.20f, 0.60f), Smooth(1.35f, 1.0f, dark) * Smooth(0.8f, 1.05f, dark) * 0.6f);
+    c = Mix(c, Vec3(0.05f, 0.10f, 0.36f), glm::smoothstep(1.0f, 0.55f, dark));
+    c = Mix(c, Vec3(0.10f, 0.20f, 0.60f),
+            glm::smoothstep(1.35f, 1.0f, dark) * glm::smoothstep(0.8f, 1.05f, dark) * 0.6f);
     const float companion = SpotDistance(p, -23.5f, kFrontLon + 0.12f, 9.0f, 2.0f);
-    c = Mix(c, Vec3(0.92f, 0.96f, 1.0f), Smooth(1.0f, 0.35f, companion + 0.3f * Fbm(q * 40.0f, 2, 82)));
+    c = Mix(c, Vec3(0.92f, 0.96f, 1.0f),
+            glm::smoothstep(1.0f, 0.35f, companion + 0.3f * Fbm(q * 40.0f, 2, 82)));
     // Streaky high clouds, long along the latitudes.
     const float streaks = FbmAligned(Vec3(q.x * 2.5f, q.y * 2.5f, q.z * 38.0f), 5, 83);
-    const float zones =
-        Smooth(0.0f, 0.3f, Fbm(q * 1.6f, 3, 84) + 0.15f) *
-        (Smooth(18.0f, 26.0f, std::abs(latDeg)) * (1.0f - Smooth(50.0f, 60.0f, std::abs(latDeg))) +
-         0.6f * std::exp(-std::pow((latDeg - 68.0f) / 5.0f, 2.0f)));
-    c = Mix(c, Vec3(0.86f, 0.93f, 1.0f), Smooth(0.28f, 0.55f, streaks) * zones * 0.9f);
+    const float zones = glm::smoothstep(0.0f, 0.3f, Fbm(q * 1.6f, 3, 84) + 0.15f) *
+                        (glm::smoothstep(18.0f, 26.0f, std::abs(latDeg)) *
+                             (1.0f - glm::smoothstep(50.0f, 60.0f, std::abs(latDeg))) +
+                         0.6f * std::exp(-std::pow((latDeg - 68.0f) / 5.0f, 2.0f)));
+    c = Mix(c, Vec3(0.86f, 0.93f, 1.0f), glm::smoothstep(0.28f, 0.55f, streaks) * zones * 0.9f);
     return c;
 }
 
@@ -389,7 +389,7 @@ Vec3 Pluto(const Place& p) {
     const float patches =
         Fbm(q * 1.7f + Vec3(3.0f), 5, 92) + 0.35f * std::exp(-latDeg * latDeg / 300.0f) - 0.22f;
     c = Mix(c, Vec3(0.26f, 0.15f, 0.11f),
-            Smooth(0.0f, 0.12f, patches) * (1.0f - Smooth(18.0f, 28.0f, std::abs(latDeg))));
+            glm::smoothstep(0.0f, 0.12f, patches) * (1.0f - glm::smoothstep(18.0f, 28.0f, std::abs(latDeg))));
     // The bright heart: an implicit heart curve, point to the south, its edge roughened.
     const float scale = 27.0f;
     const float x =
@@ -397,9 +397,10 @@ Vec3 Pluto(const Place& p) {
     const float y = (latDeg - 14.0f) / scale * 1.1f + 0.15f + 0.035f * Fbm(q * 9.0f + Vec3(5.0f), 3, 94);
     const float r = x * x + y * y - 1.0f;
     const float heart = r * r * r - x * x * y * y * y;
-    const float inside = Smooth(0.02f, -0.06f, heart);
+    const float inside = glm::smoothstep(0.02f, -0.06f, heart);
     // Its western lobe is the smooth bright plain, the eastern one a little darker.
-    const Vec3 plain = Mix(Vec3(0.96f, 0.93f, 0.86f), Vec3(0.86f, 0.80f, 0.72f), Smooth(-0.2f, 0.3f, x));
+    const Vec3 plain =
+        Mix(Vec3(0.96f, 0.93f, 0.86f), Vec3(0.86f, 0.80f, 0.72f), glm::smoothstep(-0.2f, 0.3f, x));
     c = Mix(c, plain * (0.96f + 0.08f * (0.5f + Fbm(q * 30.0f, 2, 95))), inside);
     float craters = CraterField(q, 14.0f, 0.25f, 96, 0.25f * (1.0f - inside));
     c *= craters;
@@ -423,8 +424,8 @@ Vec3 Venus(const Place& p) {
     Vec3 c = Mix(Vec3(0.78f, 0.62f, 0.38f), Vec3(0.98f, 0.94f, 0.78f), 0.25f + 0.75f * bands);
     c *= 0.94f + 0.12f * (0.5f + swirl);
     // Polar collars and a bright swirl at each pole.
-    c = Mix(c, Vec3(0.86f, 0.76f, 0.55f), Smooth(55.0f, 68.0f, std::abs(latDeg)) * 0.6f);
-    c = Mix(c, Vec3(1.0f, 0.97f, 0.85f), Smooth(74.0f, 86.0f, std::abs(latDeg)) * 0.8f);
+    c = Mix(c, Vec3(0.86f, 0.76f, 0.55f), glm::smoothstep(55.0f, 68.0f, std::abs(latDeg)) * 0.6f);
+    c = Mix(c, Vec3(1.0f, 0.97f, 0.85f), glm::smoothstep(74.0f, 86.0f, std::abs(latDeg)) * 0.8f);
     c *= 0.95f + 0.1f * (0.5f + Fbm(q * 40.0f, 2, 105));
     return c;
 }

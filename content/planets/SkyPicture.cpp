@@ -48,11 +48,6 @@ float Fbm(Vec3 p) {
     return sum;
 }
 
-float Smooth(float edge0, float edge1, float x) {
-    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
-
 struct SkyValues {
     Vec3 gas;
     Vec3 thin;
@@ -76,16 +71,16 @@ Nebula NebulaAt(const SkyValues& sky, Vec3 dir) {
     const float cloud = Fbm(q * 1.4f + warp * 1.7f);
     const float lanes = Fbm(q * 3.1f - warp * 1.3f);
     const float cover = sky.density > 0.0f ? std::min(sky.density, 1.0f) : 0.5f;
-    float gas = Smooth(0.45f - 0.15f * cover, 0.8f - 0.15f * cover, cloud);
+    float gas = glm::smoothstep(0.45f - 0.15f * cover, 0.8f - 0.15f * cover, cloud);
     const float across = glm::dot(dir, glm::normalize(Vec3(0.35f, 0.85f, 0.3f))) * 1.8f;
     const float band = std::exp(-across * across);
     gas *= 0.5f + 0.5f * band;
-    const Vec3 neb = glm::mix(sky.thin, sky.gas, Smooth(0.35f, 0.7f, warp.y));
-    Vec3 c =
-        sky.deep * (0.7f + 0.6f * warp.z) + neb * (gas * 0.7f + 0.12f * Smooth(0.3f, 0.6f, cloud) * band);
-    c += sky.accent * Smooth(0.55f, 1.0f, gas) * Smooth(0.45f, 0.75f, warp.x) * 0.35f;
-    c *= 1.0f - 0.75f * Smooth(0.52f, 0.72f, lanes) * Smooth(0.05f, 0.5f, gas);
-    return {c * sky.exposure, 1.0f - 0.7f * Smooth(0.55f, 0.75f, lanes) * gas};
+    const Vec3 neb = glm::mix(sky.thin, sky.gas, glm::smoothstep(0.35f, 0.7f, warp.y));
+    Vec3 c = sky.deep * (0.7f + 0.6f * warp.z) +
+             neb * (gas * 0.7f + 0.12f * glm::smoothstep(0.3f, 0.6f, cloud) * band);
+    c += sky.accent * glm::smoothstep(0.55f, 1.0f, gas) * glm::smoothstep(0.45f, 0.75f, warp.x) * 0.35f;
+    c *= 1.0f - 0.75f * glm::smoothstep(0.52f, 0.72f, lanes) * glm::smoothstep(0.05f, 0.5f, gas);
+    return {c * sky.exposure, 1.0f - 0.7f * glm::smoothstep(0.55f, 0.75f, lanes) * gas};
 }
 
 /// A star layer in picture space: cells of `cell` pixels, about as many stars per pixel as the sky has
@@ -121,7 +116,7 @@ void AddStars(const SkyValues& sky, int layer, float cell, float chance, float r
                     }
                     const float d = glm::length(
                         Vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) - centre);
-                    const float disc = 1.0f - Smooth(r - 0.5f, r + 0.5f, d);
+                    const float disc = 1.0f - glm::smoothstep(r - 0.5f, r + 0.5f, d);
                     const float halo = std::exp(-d * d / (r * r * 4.0f)) * 0.18f;
                     const auto i = static_cast<size_t>(y * width + x);
                     pixels[i] += tint * (disc + halo) * strength * show[i];
