@@ -30,12 +30,6 @@ const Vec3 kLaunchPoint{0.0f, -3.5f, 5.0f};
 // The sky the gameplay screen starts with.
 constexpr size_t kStartSky = 2;
 
-MaterialPtr Additive(Color tint) {
-    auto material = std::make_shared<Material>(shaders::kParticlesAdditive);
-    material->SetColor("_TintColor", tint);
-    return material;
-}
-
 /// The voxel body under `planet`: "WorldGenerator_Planet" (volume, generator, collider) with its hull
 /// "HullGenerator_Marching" below it, so that hiding the volume's node hides the hull too.
 void AddBody(Node& planet, const PlanetMgr& manager, const HomePlanetSettings& settings) {
@@ -84,7 +78,7 @@ Node& AddLaser(World& world) {
     sparks.settings.shape.radius = 0.2f;
     sparks.settings.overLifetime.endColor = Color(1.0f, 0.3f, 0.05f, 0.0f);
     sparks.settings.overLifetime.endSize = 0.3f;
-    sparks.settings.material = Additive(Color(0.8f, 0.6f, 0.4f, 0.8f));
+    sparks.settings.material = weaponlook::Additive(Color(0.8f, 0.6f, 0.4f, 0.8f));
     laser.endLaser = end.Ref();
 
     // Shown only while the laser is held on something.
