@@ -7,9 +7,22 @@
 namespace wb {
 
 void Mesh::Touch() {
+    released_ = false;
+    wanted_ = false;
     ++version_;
     structureDirty_ = true;
     clusters_.clear();
+}
+
+void Mesh::ReleaseStreams() {
+    releasedVertices_ = VertexCount();
+    releasedIndices_ = IndexCount();
+    std::vector<Vec3>().swap(positions_);
+    std::vector<Vec3>().swap(normals_);
+    std::vector<Vec2>().swap(uvs_);
+    std::vector<Color>().swap(colors_);
+    std::vector<uint32_t>().swap(indices_);
+    released_ = true;
 }
 
 void Mesh::Clear() {
@@ -62,6 +75,7 @@ void Mesh::SetClusters(std::vector<MeshCluster> clusters) {
 
 void Mesh::SetVertexRange(int first, std::span<const Vec3> positions, std::span<const Vec3> normals) {
     const int count = static_cast<int>(positions.size());
+    Expect(!released_, "Mesh::SetVertexRange: the streams were released (set them whole)");
     Expect(first >= 0 && first + count <= VertexCount(),
            "Mesh::SetVertexRange: the range is outside the mesh");
     Expect(normals.empty() || normals.size() == positions.size(), "Mesh::SetVertexRange: normals must match");
@@ -86,6 +100,7 @@ void Mesh::SetVertexRange(int first, std::span<const Vec3> positions, std::span<
 }
 
 void Mesh::RecalculateNormals() {
+    Expect(!released_, "Mesh::RecalculateNormals: the streams were released");
     std::vector<Vec3> normals(positions_.size(), Vec3(0.0f));
     for (size_t i = 0; i + 2 < indices_.size(); i += 3) {
         const Vec3 a = positions_[indices_[i]];

@@ -42,6 +42,17 @@ class Mesh {
     void MarkDynamic() { dynamic_ = true; }
     bool IsDynamic() const { return dynamic_; }
 
+    /// Marks the mesh as only drawn: once the renderer has put its streams on the GPU (or, with no GPU,
+    /// once a frame has been drawn) it drops the CPU copy, keeping the counts, bounds and clusters. Its
+    /// owner sets the streams again when they change, and when StreamsWanted() says the renderer needs
+    /// them again (a new GL context).
+    void MarkUploadOnly() { uploadOnly_ = true; }
+    bool IsUploadOnly() const { return uploadOnly_; }
+    /// Drops the vertex streams and indices, keeping their counts (the renderer calls it).
+    void ReleaseStreams();
+    bool StreamsReleased() const { return released_; }
+    bool StreamsWanted() const { return wanted_; }
+
     void Clear();
     void SetVertices(std::vector<Vec3> positions);
     void SetNormals(std::vector<Vec3> normals);
@@ -60,8 +71,8 @@ class Mesh {
     /// Smooth normals from the triangles (area-weighted).
     void RecalculateNormals();
 
-    int VertexCount() const { return static_cast<int>(positions_.size()); }
-    int IndexCount() const { return static_cast<int>(indices_.size()); }
+    int VertexCount() const { return released_ ? releasedVertices_ : static_cast<int>(positions_.size()); }
+    int IndexCount() const { return released_ ? releasedIndices_ : static_cast<int>(indices_.size()); }
     const std::vector<Vec3>& Vertices() const { return positions_; }
     const std::vector<Vec3>& Normals() const { return normals_; }
     const std::vector<Vec2>& UVs() const { return uvs_; }
@@ -81,6 +92,8 @@ class Mesh {
     int DirtyFirst() const { return dirtyFirst_; }
     int DirtyEnd() const { return dirtyEnd_; }
     bool StructureDirty() const { return structureDirty_; }
+    /// The renderer met the mesh with its streams released and could not upload it.
+    void WantStreams() const { wanted_ = true; }
     void MarkUploaded() const {
         uploadedVersion_ = version_;
         structureDirty_ = false;
@@ -100,6 +113,11 @@ class Mesh {
     Vec3 boundsCenter_{0.0f};
     float boundsRadius_ = 0.0f;
     bool dynamic_ = false;
+    bool uploadOnly_ = false;
+    bool released_ = false;
+    int releasedVertices_ = 0;
+    int releasedIndices_ = 0;
+    mutable bool wanted_ = false;
     uint64_t version_ = 1;
     mutable GpuResource gpu_;
     mutable uint64_t uploadedVersion_ = 0;

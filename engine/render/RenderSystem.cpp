@@ -137,6 +137,7 @@ void RenderSystem::Render() {
     world.RunBeforeRender();
     Advance(time_.deltaTime, time_.time);
     if (!device_) {
+        ReleaseUploadedStreams();
         debugLines_.EndFrame();
         return;
     }
@@ -185,7 +186,19 @@ void RenderSystem::Render() {
     stats_.triangles = device_->Triangles();
     // Batches of materials that drew nothing this frame are dropped.
     std::erase_if(batches_, [](const auto& entry) { return entry.second->IndexCount() == 0; });
+    ReleaseUploadedStreams();
     debugLines_.EndFrame();
+}
+
+void RenderSystem::ReleaseUploadedStreams() {
+    // A mesh that is only drawn needs no CPU copy once the GPU holds it, and none at all with no GPU.
+    for (const MeshRenderer* renderer : world_.meshRenderers) {
+        Mesh* mesh = renderer->DrawnMesh();
+        if (mesh != nullptr && mesh->IsUploadOnly() && !mesh->StreamsReleased() &&
+            (!device_ || (mesh->Gpu().Created() && mesh->UploadedVersion() == mesh->Version()))) {
+            mesh->ReleaseStreams();
+        }
+    }
 }
 
 FrameUniforms RenderSystem::FrameFor(const Camera& camera) const {

@@ -88,6 +88,7 @@ class RenderSystem : public EngineSystem {
 
   private:
     void Advance(float dt, double now);
+    void ReleaseUploadedStreams();
     FrameUniforms FrameFor(const Camera& camera) const;
     void DrawCamera(Camera& camera, int windowWidth, int windowHeight, bool intoBloom);
     void DrawDebugLines(const Camera& camera, int windowHeight);

@@ -52,6 +52,8 @@ void HullRenderer::Build(const MarchingCubesHullComponent& component, int chunks
         Region& region = regions_[i];
         region.mesh = std::make_shared<Mesh>("HullRegion");
         region.mesh->MarkDynamic();
+        // The chunk meshes hold the data; the region's copy is only for the GPU.
+        region.mesh->MarkUploadOnly();
         // The chunk meshes are in the volume's frame, which is the owner's local frame.
         Node& node = owner.CreateChild("HullRegion" + std::to_string(i));
         node.AddComponent<MeshRenderer>(CurrentMaterial(component)).settings.mesh = region.mesh;
@@ -147,6 +149,11 @@ void HullRenderer::Sync() {
     for (size_t c = 0; c < source.Chunks().size(); ++c) {
         if (source.Chunks()[c].version != seenVersion_[c]) {
             dirty[static_cast<size_t>(regionOfChunk_[c])] = true;
+        }
+    }
+    for (size_t i = 0; i < regions_.size(); ++i) {
+        if (regions_[i].mesh->StreamsWanted()) {
+            dirty[i] = true;
         }
     }
     // Regions own their meshes, so the dirty ones are merged side by side (a new planet dirties them all).

@@ -15,10 +15,11 @@ namespace wb {
 /// regionChunks chunks (a planet is several dozen draws rather than hundreds); a region whose chunks were
 /// re-meshed is rebuilt just before the frame is drawn, after every flush, so a carve is on screen in
 /// the frame it happened. Each part of a chunk (its surface, each skirt) is a cluster of its region's
-/// mesh, so the renderer leaves out the parts outside the view or facing away. The hull's replaceable
-/// material, when set, must be a wb::Material. The material learns the volume's latest edits, so that fresh
-/// craters can glow: "_Edits[i]" (centre in the volume's frame, radius) and "_EditTimes[i]" (game time),
-/// newest first, radius 0 where there is none; the volume's edits are stamped with the game time.
+/// mesh, so the renderer leaves out the parts outside the view or facing away. Region meshes are upload
+/// only: their vertices live on the GPU, not twice on the CPU, and only counts and clusters stay. The hull's
+/// replaceable material, when set, must be a wb::Material. The material learns the volume's latest edits, so
+/// that fresh craters can glow: "_Edits[i]" (centre in the volume's frame, radius) and "_EditTimes[i]" (game
+/// time), newest first, radius 0 where there is none; the volume's edits are stamped with the game time.
 class HullRenderer : public Cloneable<HullRenderer> {
   public:
     struct Settings {

@@ -251,6 +251,44 @@ TEST_F(GlGpu, ResourcesOutliveTheirContext) {
     }
 }
 
+// An upload-only mesh gives up its CPU copy once the GPU has it and is still drawn from there; a new
+// context cannot have it, so it draws nothing and asks for its streams, and draws again once they are set.
+TEST_F(GlGpu, AnUploadOnlyMeshDropsItsCopyAndAsksForItAgainInANewContext) {
+    auto target = std::make_shared<RenderTexture>(16, 16);
+    auto quad = std::make_shared<Mesh>("Quad");
+    quad->MarkUploadOnly();
+    const auto fill = [&quad] {
+        quad->SetVertices({Vec3(-5, -5, 0), Vec3(-5, 5, 0), Vec3(5, 5, 0), Vec3(5, -5, 0)});
+        quad->SetIndices({0, 1, 2, 0, 2, 3});
+    };
+    fill();
+    const auto material = std::make_shared<Material>(shaders::kUnlit);
+    material->SetColor("_Color", Color(0, 1, 0, 1));
+    const auto centre = [&target] { return UltilsFuntion::ToTexture2D(*target)->GetPixel(8, 8); };
+    const auto scene = [&] {
+        TargetCamera(target);
+        engine_->world.CreateNode("Quad").AddComponent<MeshRenderer>(material).settings.mesh = quad;
+    };
+    scene();
+    engine_->Frame();
+    EXPECT_EQ(centre(), Color(0, 1, 0, 1));
+    EXPECT_TRUE(quad->StreamsReleased());
+    EXPECT_TRUE(quad->Vertices().empty());
+    EXPECT_EQ(quad->IndexCount(), 6);
+    engine_->Frame();
+    EXPECT_EQ(centre(), Color(0, 1, 0, 1));
+
+    Open(false);
+    scene();
+    engine_->Frame();
+    EXPECT_EQ(centre(), Color(1, 0, 0, 1));  // the background: nothing to draw with
+    EXPECT_TRUE(quad->StreamsWanted());
+    fill();
+    engine_->Frame();
+    EXPECT_EQ(centre(), Color(0, 1, 0, 1));
+    EXPECT_FALSE(quad->StreamsWanted());
+}
+
 // Culling skips what cannot show and nothing else: a mesh beside the view, and the cluster of a mesh
 // that faces away; the picture is the same as with every mesh drawn whole, on GL and on GLES (which
 // draws the visible ranges one by one).

@@ -212,11 +212,16 @@ int GlDevice::UniformLocation(std::string_view uniform) {
     return lastProgram_ != nullptr ? lastProgram_->Uniform(uniform) : -1;
 }
 
-void GlDevice::Upload(const Mesh& mesh) {
+bool GlDevice::Upload(const Mesh& mesh) {
     GpuResource& gpu = mesh.Gpu();
     Adopt(gpu);
     if (gpu.Created() && mesh.UploadedVersion() == mesh.Version()) {
-        return;
+        return true;
+    }
+    if (mesh.StreamsReleased()) {
+        // Uploaded to an earlier context and dropped since: its owner has to set it again.
+        mesh.WantStreams();
+        return false;
     }
     const int vertexCount = mesh.VertexCount();
     const int indexCount = mesh.IndexCount();
@@ -280,6 +285,7 @@ void GlDevice::Upload(const Mesh& mesh) {
         }
     }
     mesh.MarkUploaded();
+    return true;
 }
 
 void GlDevice::Upload(const Texture2D& texture) {
@@ -508,7 +514,9 @@ void GlDevice::Draw(const Mesh& mesh, const Material& material, const Mat4& mode
         lastMaterial_ = &material;
         lastProgram_ = &program;
     }
-    Upload(mesh);
+    if (!Upload(mesh)) {
+        return;
+    }
     glBindVertexArray(mesh.Gpu().names[0]);
     ++drawCalls_;
     const GLenum mode = mesh.topology == MeshTopology::Lines ? GL_LINES : GL_TRIANGLES;

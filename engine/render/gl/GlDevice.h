@@ -97,7 +97,8 @@ class GlDevice {
         int Uniform(std::string_view name);
     };
     Program& ProgramFor(std::string_view shader);
-    void Upload(const Mesh& mesh);
+    /// False when the mesh cannot be drawn: its streams were released before this context had them.
+    bool Upload(const Mesh& mesh);
     void Upload(const Texture2D& texture);
     void ApplyState(const Material& material);
     void SetUniforms(Program& program, const Material& material, const FrameUniforms& frame,

@@ -73,6 +73,22 @@ TEST_F(HullRendering, ACarveReachesTheRenderMeshesInTheSameFrame) {
     EXPECT_NE(DrawnTriangles(), before);
 }
 
+// The chunk meshes hold the hull; the regions' copies go once drawn (with no GPU, at once). A region
+// the renderer asks for again is merged again.
+TEST_F(HullRendering, RegionsKeepNoCopyAndAreMergedAgainWhenAsked) {
+    Step(1);
+    for (int i = 0; i < renderer->RegionCount(); ++i) {
+        EXPECT_TRUE(renderer->RegionMesh(i)->StreamsReleased());
+        EXPECT_TRUE(renderer->RegionMesh(i)->Vertices().empty());
+    }
+    EXPECT_EQ(DrawnTriangles(), hull->Hull().TriangleCount());
+    renderer->RegionMesh(3)->WantStreams();
+    Step(1);
+    EXPECT_EQ(renderer->LastRebuilt(), 1);
+    EXPECT_FALSE(renderer->RegionMesh(3)->StreamsWanted());
+    EXPECT_EQ(DrawnTriangles(), hull->Hull().TriangleCount());
+}
+
 TEST_F(HullRendering, AReplacedHullMaterialIsUsed) {
     auto glowing = std::make_shared<Material>(shaders::kPlanetHull);
     hull->settings.material = glowing;
