@@ -160,6 +160,7 @@ void Engine::Frame() {
     resources.CompleteAsyncLoads();
     world.SetInFrame(false);
     world.EndFrame();
+    freedMemory.Poll(time.unscaledTime);
 }
 
 void Engine::Run(int64_t maxFrames) {

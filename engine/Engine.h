@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/EngineSystem.h"
+#include "engine/core/FreedMemoryKeeper.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
 #include "engine/routine/RoutineScheduler.h"
@@ -84,6 +85,8 @@ class Engine {
     RoutineScheduler routines{time};
     TweenManager tweens{time};
     TimerQueue timers;
+    /// Looked at after every frame: gives freed heap memory back to the system when it piles up.
+    FreedMemoryKeeper freedMemory;
 
   private:
     void AdvanceClocks();

@@ -105,13 +105,8 @@ class MarchingCubesHullComponent : public Cloneable<MarchingCubesHullComponent>,
     const MarchingCubesHull& Hull() const { return hull_; }
 
   private:
-    /// Hands the memory freed by a regeneration back to the system (where the C library can).
-    static void ReturnFreedMemory();
-
     MarchingCubesHull hull_;
     bool attached_ = false;
-    // The volume's clear stamp at the last trim: a new one means the planet was made anew.
-    uint64_t trimmedAfterClear_ = 0;
 };
 
 }  // namespace wb
