@@ -20,7 +20,9 @@ class Singleton {
 
     /// The live instance (there must be one).
     static T& Get(std::source_location caller = std::source_location::current()) {
-        Expect(instance_ != nullptr, "no " + std::string(Name()) + " is running", caller);
+        // The message is built only on failure: Get is called several times a frame.
+        Expect(
+            instance_ != nullptr, [] { return "no " + std::string(Name()) + " is running"; }, caller);
         return *static_cast<T*>(instance_);
     }
     /// The live instance, or nullptr.

@@ -19,7 +19,8 @@ constexpr int kPlanetFrameRate = 90;
 
 Node& FindPart(Node& planet, std::string_view name) {
     Node* part = TransformUltil::FindTransformRecursive(&planet, name);
-    Expect(part != nullptr, "the planet has no descendant named \"" + std::string(name) + "\"");
+    Expect(part != nullptr,
+           [name] { return "the planet has no descendant named \"" + std::string(name) + "\""; });
     return *part;
 }
 
@@ -94,7 +95,8 @@ void PlanetMgr::RaiseSwitchPlanet() {
 
 Node& PlanetMgr::Surface(int index) const {
     Node* surface = trContainSurface->Child(index);
-    Expect(surface != nullptr, "trContainSurface has no surface " + std::to_string(index));
+    Expect(surface != nullptr,
+           [index] { return "trContainSurface has no surface " + std::to_string(index); });
     return *surface;
 }
 
