@@ -124,11 +124,24 @@ void AutoplaySummary::CountCraters() {
     lastClearStamp_ = volume.ClearStamp();
 }
 
-void AutoplaySummary::Observe(const Engine& engine) {
+AutoplaySummary::Resident AutoplaySummary::ReadResident() const {
+    // Once a frame: a second read would find the release of the first.
+    if (!lastRead_ || lastRead_->first != frames_) {
+        const long before = ResidentKb();
+        if (keeper_ != nullptr) {
+            keeper_->ReleaseNow();
+        }
+        lastRead_.emplace(frames_, Resident{.kb = ResidentKb(), .beforeReleaseKb = before});
+    }
+    return lastRead_->second;
+}
+
+void AutoplaySummary::Observe(Engine& engine) {
+    keeper_ = &engine.freedMemory;
     frames_ = engine.time.frameCount;
     gameTime_ = engine.time.time;
     if (rss_.empty()) {
-        rssStart_ = ResidentKb();
+        rssStart_ = ReadResident().kb;
         rss_.push_back({gameTime_, rssStart_});
     }
     if (PlanetMgr::instance != nullptr) {
@@ -136,7 +149,7 @@ void AutoplaySummary::Observe(const Engine& engine) {
         CountCraters();
     }
     if (!rssAt60_ && gameTime_ >= kProgressSeconds) {
-        rssAt60_ = ResidentKb();
+        rssAt60_ = ReadResident();
         for (const auto& [name, counts] : Pools()) {
             poolsAt60_[name] = counts.second;
         }
@@ -148,7 +161,8 @@ std::optional<std::string> AutoplaySummary::Progress(int round, int givenUp) {
         return std::nullopt;
     }
     nextProgress_ += kProgressSeconds;
-    const long kb = ResidentKb();
+    const Resident resident = ReadResident();
+    const long kb = resident.kb;
     rss_.push_back({gameTime_, kb});
     int launched = 0;
     for (const int count : launches_) {
@@ -162,8 +176,8 @@ std::optional<std::string> AutoplaySummary::Progress(int round, int givenUp) {
     std::ostringstream line;
     line << "autoplay t=" << static_cast<long>(gameTime_) << "s frames=" << frames_ << " round=" << round
          << " launches=" << launched << " craters=" << craters_ << " pools=" << pools.size()
-         << " instances=" << made << " rss_kb=" << kb << " heap_kb=" << HeapInUseKb()
-         << " errors=" << Errors() << " given_up=" << givenUp;
+         << " instances=" << made << " rss_kb=" << kb << " rss_before_release_kb=" << resident.beforeReleaseKb
+         << " heap_kb=" << HeapInUseKb() << " errors=" << Errors() << " given_up=" << givenUp;
     return line.str();
 }
 
@@ -187,8 +201,10 @@ uint64_t AutoplaySummary::Errors() const {
 }
 
 std::string AutoplaySummary::Line() const {
-    const long end = ResidentKb();
-    const long at60 = rssAt60_.value_or(end);
+    const Resident endResident = ReadResident();
+    const long end = endResident.kb;
+    const Resident at60Resident = rssAt60_.value_or(endResident);
+    const long at60 = at60Resident.kb;
     std::string pools;
     std::string grown;
     for (const auto& [name, counts] : Pools()) {
@@ -208,7 +224,9 @@ std::string AutoplaySummary::Line() const {
          << " launches=" << PerWeapon(launches_) << " picks=" << PerWeapon(picks_) << " craters=" << craters_
          << " errors=" << Errors() << " pools=" << (pools.empty() ? "none" : pools)
          << " rss_kb=start:" << rssStart_ << ",at60s:" << at60 << ",end:" << end
-         << " rss_growth_pct=" << growth << " pools_grown_after_60s=" << (grown.empty() ? "none" : grown);
+         << " rss_growth_pct=" << growth << " pools_grown_after_60s=" << (grown.empty() ? "none" : grown)
+         << " rss_before_release_kb=at60s:" << at60Resident.beforeReleaseKb
+         << ",end:" << endResident.beforeReleaseKb;
     return line.str();
 }
 

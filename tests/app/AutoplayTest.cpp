@@ -70,7 +70,7 @@ TEST(Autoplay, AMinuteOfPlayPicksEveryWeaponAndLogsNoError) {
     const std::regex line(
         R"(autoplay seed=3 seconds=60 frames=(\d+) launches=(\S+) picks=(\S+) craters=(\d+) errors=(\d+) )"
         R"(pools=(\S+) rss_kb=start:(\d+),at60s:(\d+),end:(\d+) rss_growth_pct=(-?[\d.]+) )"
-        R"(pools_grown_after_60s=(\S+)\n)");
+        R"(pools_grown_after_60s=(\S+) rss_before_release_kb=at60s:(\d+),end:(\d+)\n)");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(run.out, m, line)) << run.out;
     EXPECT_GE(std::stol(m[1]), 3600);
