@@ -1,5 +1,6 @@
 #include "engine/core/FreedMemoryKeeper.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -47,15 +48,18 @@ size_t FreedMemoryKeeper::Slack(const Usage& usage) {
 }
 
 void FreedMemoryKeeper::ReleaseNow() {
+    const auto before = hooks_.probe ? hooks_.probe() : std::nullopt;
     if (hooks_.release) {
         hooks_.release();
     }
     ++releases_;
-    if (hooks_.probe) {
-        if (const auto usage = hooks_.probe()) {
-            reference_ = Slack(*usage);
-        }
+    const auto after = hooks_.probe ? hooks_.probe() : std::nullopt;
+    if (after) {
+        reference_ = Slack(*after);
     }
+    lastReleased_ =
+        before && after && before->resident > after->resident ? before->resident - after->resident : 0;
+    justReleased_ = true;
 }
 
 void FreedMemoryKeeper::Poll(double now) {
@@ -70,7 +74,27 @@ void FreedMemoryKeeper::Poll(double now) {
     const size_t slack = Slack(*usage);
     if (!reference_ || slack < *reference_) {
         reference_ = slack;
-    } else if (slack > *reference_ + settings.slackBytes) {
+    }
+    const size_t above = slack - *reference_;
+    if (justReleased_) {
+        justReleased_ = false;
+        // Most of what the last release gave back came straight back: it is someone's working memory
+        // (a GL driver's per-frame buffers), and releasing it again would only cost page faults. Its
+        // size wavers from frame to frame, so each such release also raises the bar past the wavering.
+        if (lastReleased_ > 0 && above >= lastReleased_ / 2) {
+            working_ = std::max(working_, above);
+            backoff_ = std::min(backoff_ * 2, kMostBackoff);
+        } else {
+            backoff_ = std::max(backoff_ / 2, size_t{1});
+        }
+    }
+    if (above < working_) {
+        working_ = std::max(above, working_ - working_ / 16);  // a working set that shrank is forgotten
+        if (working_ < settings.slackBytes) {
+            backoff_ = 1;
+        }
+    }
+    if (above > working_ + settings.slackBytes * backoff_) {
         ReleaseNow();
     }
 }

@@ -10,8 +10,10 @@ namespace wb {
 /// The C library keeps freed pages for reuse: after a planet is made anew or carved deep, or a screen's
 /// pictures are dropped, megabytes stay resident that nothing uses. Polled once a frame; it looks at the
 /// process counters once a check interval, and releases only when the resident memory beyond what the heap
-/// has in use ("slack") has grown by more than a threshold since the last release. Slack that does not come
-/// back (a driver's own mappings) becomes the new reference, so it is not released again and again.
+/// has in use ("slack") has grown by more than a threshold since the last release. Slack that a release
+/// cannot give back (a driver's own mappings) becomes the new reference, and slack that comes straight back
+/// after a release (a driver's per-frame buffers) is taken for working memory: neither is released again
+/// and again.
 class FreedMemoryKeeper {
   public:
     struct Usage {
@@ -50,7 +52,12 @@ class FreedMemoryKeeper {
     static size_t Slack(const Usage& usage);
 
     Hooks hooks_;
-    std::optional<size_t> reference_;
+    std::optional<size_t> reference_;  // the slack left by the last release, or the lowest since
+    size_t working_ = 0;               // slack above the reference that comes straight back after a release
+    size_t lastReleased_ = 0;
+    static constexpr size_t kMostBackoff = 64;
+    size_t backoff_ = 1;  // the threshold's multiple: doubles with each release that came straight back
+    bool justReleased_ = false;
     double nextCheck_ = 0.0;
     int releases_ = 0;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "engine/core/FreedMemoryKeeper.h"
@@ -9,11 +10,12 @@ namespace {
 
 constexpr size_t kMiB = size_t{1} << 20;
 
-// A process whose figures the test sets; a release hands back the slack the heap can give back.
+// A process whose figures the test sets: freed pages stay resident until a release hands them back, and
+// the heap takes freed pages again before new ones.
 struct FakeProcess {
     size_t resident = 100 * kMiB;
     size_t heapInUse = 80 * kMiB;
-    size_t returnable = 0;  // of the slack: what a release gives back
+    size_t freedResident = 0;  // of the slack: what a release gives back
     bool known = true;
     int releases = 0;
 
@@ -27,14 +29,19 @@ struct FakeProcess {
                                   .release =
                                       [this] {
                                           ++releases;
-                                          resident -= returnable;
-                                          returnable = 0;
+                                          resident -= freedResident;
+                                          freedResident = 0;
                                       }});
     }
-    /// The heap freed `bytes` that stay resident.
     void Free(size_t bytes) {
         heapInUse -= bytes;
-        returnable += bytes;
+        freedResident += bytes;
+    }
+    void Take(size_t bytes) {
+        heapInUse += bytes;
+        const size_t reused = std::min(freedResident, bytes);
+        freedResident -= reused;
+        resident += bytes - reused;
     }
 };
 
@@ -75,6 +82,34 @@ TEST(FreedMemoryKeeper, SlackThatStaysIsNotReleasedAgainAndAgain) {
     process.Free(2 * kMiB);
     keeper.Poll(7.0);
     EXPECT_EQ(process.releases, 2);
+}
+
+// Memory that is back within a check of its release (a driver's buffers, freed and taken again every
+// frame) is working memory: the keeper stops releasing it, yet still releases what is freed beyond it, and
+// forgets the working set once it has shrunk.
+TEST(FreedMemoryKeeper, SlackThatComesStraightBackIsLeftAlone) {
+    FakeProcess process;
+    FreedMemoryKeeper keeper = process.Keeper();
+    keeper.settings.slackBytes = kMiB;
+    keeper.Poll(0.0);
+    const auto frames = [&](double from, double to, size_t working) {
+        for (double t = from; t <= to; t += 1.0) {
+            process.Free(working);  // freed at the end of a frame ...
+            keeper.Poll(t);
+            process.Take(working);  // ... and taken again by the next
+        }
+    };
+    frames(1.0, 20.0, 30 * kMiB);
+    EXPECT_LE(process.releases, 2);
+    const int settled = process.releases;
+    process.Free(3 * kMiB);  // freed for good, beyond the working set
+    frames(21.0, 22.0, 30 * kMiB);
+    EXPECT_EQ(process.releases, settled + 1);
+    frames(23.0, 90.0, 0);  // the working set is gone: freed memory is released again
+    const int later = process.releases;
+    process.Free(2 * kMiB);
+    frames(91.0, 92.0, 0);
+    EXPECT_EQ(process.releases, later + 1);
 }
 
 TEST(FreedMemoryKeeper, DoesNothingWhereTheFiguresAreUnknownOrWhenSwitchedOff) {
