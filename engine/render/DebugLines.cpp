@@ -7,9 +7,13 @@
 namespace wb {
 
 void DebugLines::Ring::Push(const DebugSegment& segment) {
-    segments[next] = segment;
-    next = (next + 1) % segments.size();
-    if (count < segments.size()) {
+    if (next < segments.size()) {
+        segments[next] = segment;
+    } else {
+        segments.push_back(segment);
+    }
+    next = (next + 1) % capacity;
+    if (count < capacity) {
         ++count;
     } else {
         ++overwritten;
@@ -17,8 +21,8 @@ void DebugLines::Ring::Push(const DebugSegment& segment) {
 }
 
 const DebugSegment& DebugLines::Ring::At(size_t i) const {
-    const size_t oldest = count < segments.size() ? 0 : next;
-    return segments[(oldest + i) % segments.size()];
+    const size_t oldest = count < capacity ? 0 : next;
+    return segments[(oldest + i) % capacity];
 }
 
 void DebugLines::Ring::Clear() {
@@ -28,8 +32,8 @@ void DebugLines::Ring::Clear() {
 }
 
 DebugLines::DebugLines(size_t capacity) {
-    frame_.segments.resize(std::max<size_t>(capacity, 1));
-    step_.segments.resize(std::max<size_t>(capacity, 1));
+    frame_.capacity = std::max<size_t>(capacity, 1);
+    step_.capacity = frame_.capacity;
 }
 
 void DebugLines::Line(Vec3 from, Vec3 to, Color color) {

@@ -42,7 +42,9 @@ class DebugLines final : public DebugDraw {
 
   private:
     struct Ring {
+        /// Grows up to the capacity as segments come: most runs draw none.
         std::vector<DebugSegment> segments;
+        size_t capacity = 1;
         size_t next = 0;  // where the next segment goes
         size_t count = 0;
         size_t overwritten = 0;
