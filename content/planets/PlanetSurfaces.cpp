@@ -47,13 +47,13 @@ MaterialPtr SkinMaterial(PaintedSurface& painted, Color limb, bool sphere) {
     return material;
 }
 
-Node& AddSkin(Node& parent, std::string name, PaintableTexture skin, Color limb) {
+Node& AddSkin(Node& parent, std::string name, PaintableTexture skin, Color limb, std::shared_ptr<Mesh> ball) {
     Node& node = parent.CreateChild(std::move(name));
     auto& paintable =
         node.AddComponent<PaintableTextureComponent>(std::make_shared<PaintableTexture>(std::move(skin)));
     auto& painted = node.AddComponent<PaintedSurface>();
     painted.settings.paintable = &paintable;
-    node.AddComponent<MeshFilter>(sandbox::MakeUvSphere(kSkinRadius, 128, 64));
+    node.AddComponent<MeshFilter>(std::move(ball));
     node.AddComponent<MeshRenderer>(SkinMaterial(painted, limb, true));
     return node;
 }
@@ -111,11 +111,13 @@ void AddRing(Node& saturn) {
 
 void AddPlanetSurfaces(Node& container) {
     auto& baker = container.AddComponent<PlanetSkinBaker>();
+    // The skin shader finds each texel from the direction, so the nine balls share one mesh.
+    const auto ball = sandbox::MakeUvSphere(kSkinRadius, 128, 64);
     for (const auto& [name, type] : EnumNames<PlanetType>::values) {
         const auto index = static_cast<size_t>(type);
         bool painted = false;
         PaintableTexture skin = PlanetSkinBaker::SmallSkin(type, painted);
-        Node& surface = AddSkin(container, std::string(name), std::move(skin), kLimb[index]);
+        Node& surface = AddSkin(container, std::string(name), std::move(skin), kLimb[index], ball);
         if (type == PlanetType::Saturn) {
             AddRing(surface);
             // A soft haze round the ball: a child that paints nothing.
