@@ -55,7 +55,7 @@ class FreedMemoryKeeper {
     std::optional<size_t> reference_;  // the slack left by the last release, or the lowest since
     size_t working_ = 0;               // slack above the reference that comes straight back after a release
     size_t lastReleased_ = 0;
-    static constexpr size_t kMostBackoff = 64;
+    static constexpr size_t kMostBackoff = 16;
     size_t backoff_ = 1;  // the threshold's multiple: doubles with each release that came straight back
     bool justReleased_ = false;
     double nextCheck_ = 0.0;
