@@ -2,12 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
@@ -50,27 +45,17 @@ std::string FieldSafe(std::string name) {
     return name;
 }
 
-}  // namespace
-
+/// Resident memory of this process in kB, 0 where it cannot be read.
 long ResidentKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-        }
-    }
-    return 0;
+    return static_cast<long>(FreedMemoryKeeper::ResidentBytes().value_or(0) / 1024);
 }
 
+/// What the C library's allocator has handed out and not got back, in kB (0 where it cannot tell).
 long HeapInUseKb() {
-#if defined(__GLIBC__)
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
-#else
-    return 0;
-#endif
+    return static_cast<long>(FreedMemoryKeeper::HeapInUseBytes().value_or(0) / 1024);
 }
+
+}  // namespace
 
 std::map<std::string, std::pair<int, int>> AutoplaySummary::Pools() {
     std::map<std::string, std::pair<int, int>> pools;

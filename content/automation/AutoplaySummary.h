@@ -13,11 +13,6 @@ namespace wb {
 class Engine;
 class FreedMemoryKeeper;
 
-/// Resident memory of this process in kB (VmRSS of /proc/self/status), 0 where it cannot be read.
-long ResidentKb();
-/// Bytes the C library's allocator has handed out and not got back, in kB (0 where it cannot tell).
-long HeapInUseKb();
-
 /// What an autoplay run did and what it cost, watched frame by frame: launches and picks per weapon,
 /// craters, error lines, pools, resident memory. Prints a progress line a minute of game time and one
 /// summary line at the end:

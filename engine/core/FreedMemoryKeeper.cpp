@@ -15,7 +15,7 @@ FreedMemoryKeeper::FreedMemoryKeeper() : FreedMemoryKeeper(Hooks{&ProcessUsage, 
 
 FreedMemoryKeeper::FreedMemoryKeeper(Hooks hooks) : hooks_(std::move(hooks)) {}
 
-std::optional<FreedMemoryKeeper::Usage> FreedMemoryKeeper::ProcessUsage() {
+std::optional<size_t> FreedMemoryKeeper::ResidentBytes() {
 #if defined(__GLIBC__)
     std::FILE* file = std::fopen("/proc/self/statm", "r");
     if (file == nullptr) {
@@ -25,16 +25,36 @@ std::optional<FreedMemoryKeeper::Usage> FreedMemoryKeeper::ProcessUsage() {
     unsigned long residentPages = 0;
     const int read = std::fscanf(file, "%lu %lu", &size, &residentPages);
     std::fclose(file);
-    const struct mallinfo2 heap = mallinfo2();
-    const size_t inUse = heap.uordblks + heap.hblkhd;
-    // A heap that is not the C library's (a sanitizer's, say) reports nothing here.
-    if (read != 2 || inUse == 0) {
+    if (read != 2) {
         return std::nullopt;
     }
-    return Usage{.resident = residentPages * static_cast<size_t>(sysconf(_SC_PAGESIZE)), .heapInUse = inUse};
+    return residentPages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 #else
     return std::nullopt;
 #endif
+}
+
+std::optional<size_t> FreedMemoryKeeper::HeapInUseBytes() {
+#if defined(__GLIBC__)
+    const struct mallinfo2 heap = mallinfo2();
+    const size_t inUse = heap.uordblks + heap.hblkhd;
+    // A heap that is not the C library's (a sanitizer's, say) reports nothing here.
+    if (inUse == 0) {
+        return std::nullopt;
+    }
+    return inUse;
+#else
+    return std::nullopt;
+#endif
+}
+
+std::optional<FreedMemoryKeeper::Usage> FreedMemoryKeeper::ProcessUsage() {
+    const auto resident = ResidentBytes();
+    const auto inUse = HeapInUseBytes();
+    if (!resident || !inUse) {
+        return std::nullopt;
+    }
+    return Usage{.resident = *resident, .heapInUse = *inUse};
 }
 
 void FreedMemoryKeeper::ReleaseProcessMemory() {

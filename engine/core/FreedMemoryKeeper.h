@@ -45,6 +45,8 @@ class FreedMemoryKeeper {
 
     /// The process's own figures, where the system tells them.
     static std::optional<Usage> ProcessUsage();
+    static std::optional<size_t> ResidentBytes();
+    static std::optional<size_t> HeapInUseBytes();
     /// Hands the heap's unused pages back to the system, where the C library can.
     static void ReleaseProcessMemory();
 
