@@ -151,15 +151,11 @@ void HullRenderer::Sync() {
             dirty[static_cast<size_t>(regionOfChunk_[c])] = true;
         }
     }
-    for (size_t i = 0; i < regions_.size(); ++i) {
-        if (regions_[i].mesh->StreamsWanted()) {
-            dirty[i] = true;
-        }
-    }
     // Regions own their meshes, so the dirty ones are merged side by side (a new planet dirties them all).
     std::vector<int> rebuild;
+    // A region the renderer asks for again (a new GL context) is merged again too.
     for (size_t i = 0; i < regions_.size(); ++i) {
-        if (dirty[i]) {
+        if (dirty[i] || regions_[i].mesh->StreamsWanted()) {
             rebuild.push_back(static_cast<int>(i));
         }
     }
