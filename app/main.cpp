@@ -368,6 +368,8 @@ int main(int argc, char** argv) {
     mallopt(M_ARENA_MAX, 1);
 #endif
     const Options options = Parse(argc, argv);
+    // The autoplay watches rewarded videos: unless told otherwise, the simulated ad network has it up.
+    const std::optional<bool> network = options.autoplay && !options.network ? true : options.network;
     try {
         std::unique_ptr<wb::Platform> platform;
         if (options.headless) {
@@ -377,21 +379,14 @@ int main(int argc, char** argv) {
             settings.safeArea = {0.0f, options.safeBottom, settings.screenSize.x,
                                  settings.screenSize.y - options.safeTop - options.safeBottom};
             settings.id = options.platform;
-            settings.internetReachable = options.network;
-            if (options.autoplay && !options.network) {
-                // The autoplay watches rewarded videos: the simulated ad network needs the network up.
-                settings.internetReachable = true;
-            }
+            settings.internetReachable = network;
             platform = std::make_unique<wb::HeadlessPlatform>(settings);
         } else {
             wb::SdlSettings settings;
             settings.width = options.width;
             settings.height = options.height;
             settings.fullscreen = options.fullscreen;
-            settings.internetReachable = options.network;
-            if (options.autoplay && !options.network) {
-                settings.internetReachable = true;
-            }
+            settings.internetReachable = network;
             // Automated runs must not wait for the display's refresh.
             settings.vsync = options.screenshot.empty() && options.frames < 0;
             platform = std::make_unique<wb::SdlPlatform>(settings);
